@@ -29,6 +29,10 @@ class CachedPriceGuide : public ManagedObject {
   PELLWORTH_ATTRIBUTE(std::optional<QString>, forecastsJSON, setForecastsJSON)
   PELLWORTH_ATTRIBUTE(std::optional<QString>, growthRatesJSON, setGrowthRatesJSON)
 
+  // The average, unless the guide holds no price: none stored, or the zero a service sends
+  // for a guide of no sales and no listings.
+  std::optional<Decimal> marketPrice() const;
+
   std::shared_ptr<CatalogSet> catalogSet() const;
   void setCatalogSet(const CatalogSet* value);
 };

@@ -66,7 +66,7 @@ std::shared_ptr<CachedPriceGuide> CatalogSet::preferredPriceGuide(
     std::shared_ptr<CachedPriceGuide> best;
     qint64 bestDate = 0;
     for (const auto& guide : guides) {
-      if (!qualifies(*guide)) continue;
+      if (!guide->marketPrice() || !qualifies(*guide)) continue;
       const auto date = guide->lastFetchDate();
       const qint64 when = date ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
       if (!best || when > bestDate) {

@@ -39,8 +39,8 @@ class CatalogSet : public ManagedObject {
   QList<std::shared_ptr<CatalogSetPart>> sortedSetParts() const;
   // The booklets by description, without the "none" mark row.
   QList<std::shared_ptr<CachedInstructionURL>> instructionList() const;
-  // The newest used/sold guide, else the newest used one, else the newest of all; a guide
-  // without a fetch date counts as the oldest.
+  // Of the guides that hold a price, the newest used/sold one, else the newest used one, else the
+  // newest of all; a guide without a fetch date counts as the oldest.
   std::shared_ptr<CachedPriceGuide> preferredPriceGuide() const;
   // The same among `guides` (a set's guides read beforehand).
   static std::shared_ptr<CachedPriceGuide> preferredPriceGuide(const QList<std::shared_ptr<CachedPriceGuide>>& guides);

@@ -3,6 +3,7 @@
 #include "AppLogger.h"
 #include "Concurrency/SharedInstance.h"
 #include "HTTP/HTTPClient.h"
+#include "Localization.h"
 #include "Model/BrickSet.h"
 #include "Model/CachedPriceGuide.h"
 #include "Model/CatalogColor.h"
@@ -12,6 +13,7 @@
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "PriceAdapters/BrickLinkAdapter.h"
+#include "Providers/PriceFailureTexts.h"
 #include "Services/CachedPriceGuideJSON.h"
 #include "Services/CatalogInventoryCopy.h"
 #include "Services/PricingProviderRegistry.h"
@@ -188,18 +190,32 @@ std::optional<QString> CatalogSyncService::syncParts(const QString& setNumber, c
 namespace {
 
 // A price load that failed, told apart when the service does not know the set.
-CatalogSyncService::PriceSyncOutcome failedPriceSync(const std::exception& error) {
+CatalogSyncService::PriceSyncOutcome failedPriceSync(const std::exception& error, const QString& serviceName) {
   using Outcome = CatalogSyncService::PriceSyncOutcome;
   const auto* http = dynamic_cast<const HTTPClient::HTTPError*>(&error);
   const bool notFound = http && http->kind() == HTTPClient::HTTPError::Kind::httpError && http->statusCode() == 404;
-  return {notFound ? Outcome::Status::notFound : Outcome::Status::failed, QString::fromUtf8(error.what()), 0};
+  return {notFound ? Outcome::Status::notFound : Outcome::Status::failed, PriceFailureTexts::describe(error, serviceName),
+          0};
+}
+
+CatalogSyncService::PriceSyncOutcome notSaved(const QString& storeError) {
+  return {CatalogSyncService::PriceSyncOutcome::Status::failed,
+          localizedFormat(QStringLiteral("priceSync.notSaved %@"), {storeError}), 0};
 }
 
 }  // namespace
 
 CatalogSyncService::PriceSyncOutcome CatalogSyncService::syncPrices(const QString& setNumber,
-                                                                    const ObjectID& catalogSetID) {
-  const auto provider = registry().activeProvider(false);
+                                                                    const ObjectID& catalogSetID,
+                                                                    const QString& providerID) {
+  PricingProviderRegistry::ProviderPtr provider;
+  if (providerID.isEmpty()) {
+    provider = registry().activeProvider(false);
+  } else {
+    for (const auto& candidate : registry().providers()) {
+      if (candidate->info().id == providerID) provider = candidate;
+    }
+  }
   if (!provider) {
     qCCritical(AppLogger::sync(), "No pricing provider with valid credentials configured");
     return {PriceSyncOutcome::Status::noProvider, {}, 0};
@@ -212,13 +228,13 @@ CatalogSyncService::PriceSyncOutcome CatalogSyncService::syncPrices(const QStrin
       results = provider->fetchPrices(setNumber);
     }
     if (const std::optional<QString> failure = persistPriceResults(results, provider->info().id, catalogSetID))
-      return {PriceSyncOutcome::Status::failed, *failure, 0};
+      return notSaved(*failure);
     qCInfo(AppLogger::sync(), "Synced %ld price guides for %s via %s", long(results.size()),
            utf8(setNumber).constData(), utf8(provider->info().id).constData());
     return {PriceSyncOutcome::Status::stored, {}, results.size()};
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync prices for %s: %s", utf8(setNumber).constData(), error.what());
-    return failedPriceSync(error);
+    return failedPriceSync(error, provider->info().displayName);
   }
 }
 
@@ -236,14 +252,14 @@ CatalogSyncService::PriceSyncOutcome CatalogSyncService::syncBrickLinkPriceGuide
   try {
     const QList<PriceResult> results = brickLink->fetchPriceGuide(setNumber, {condition}, {guideType});
     if (const std::optional<QString> failure = persistPriceResults(results, brickLink->info().id, catalogSetID))
-      return {PriceSyncOutcome::Status::failed, *failure, 0};
+      return notSaved(*failure);
     qCInfo(AppLogger::sync(), "Synced BrickLink %s/%s for %s", conditionText.constData(), guideText.constData(),
            utf8(setNumber).constData());
     return {PriceSyncOutcome::Status::stored, {}, results.size()};
   } catch (const std::exception& error) {
     qCCritical(AppLogger::sync(), "Failed to sync BrickLink %s/%s for %s: %s", conditionText.constData(),
                guideText.constData(), utf8(setNumber).constData(), error.what());
-    return failedPriceSync(error);
+    return failedPriceSync(error, brickLink->info().displayName);
   }
 }
 

@@ -60,8 +60,8 @@ class CatalogSyncService {
     std::function<QDateTime()> now;                                // empty: the system clock
   };
 
-  // How a price load ended. Failures are logged as well; `detail` is the underlying error's text.
-  // notFound: the service answered that it has no such set (HTTP 404).
+  // How a price load ended. Failures are logged as well; `detail` says in a collector's words
+  // what went wrong and what to do. notFound: the service answered that it has no such set.
   struct PriceSyncOutcome {
     enum class Status { stored, noProvider, notFound, failed };
     Status status = Status::stored;
@@ -89,8 +89,9 @@ class CatalogSyncService {
   // logged and its text returned.
   std::optional<QString> syncParts(const QString& setNumber, const ObjectID& catalogSetID);
 
-  // Fetches the set's guides from the active price service and stores them; never throws.
-  PriceSyncOutcome syncPrices(const QString& setNumber, const ObjectID& catalogSetID);
+  // Fetches the set's guides from the service `providerID` names (empty: the active one) and
+  // stores them; never throws. A named service without its credentials fails saying so.
+  PriceSyncOutcome syncPrices(const QString& setNumber, const ObjectID& catalogSetID, const QString& providerID = {});
   PriceSyncOutcome syncBrickLinkPriceGuide(const QString& setNumber, const ObjectID& catalogSetID,
                                            PricingCondition condition, PricingGuideType guideType);
   // used when the earliest-added untrashed copy of the set is built, disassembled or partly

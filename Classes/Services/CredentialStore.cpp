@@ -437,6 +437,42 @@ QFuture<CredentialStore::FieldValues> CredentialStore::fieldValues(const Credent
   });
 }
 
+QFuture<QStringList> CredentialStore::missingSecrets(const CredentialPtr& credential) {
+  const auto ref = refOf(credential);
+  const auto info = ref ? providerInfo(ref->providerID) : std::nullopt;
+  if (!info) return QtFuture::makeReadyFuture(QStringList());
+  Items accounts;  // label, account
+  QString tokenValueLabel, tokenSecretLabel;
+  for (const auto& field : info->credentialKeys) {
+    // BrickLink's token values are kept per token, not as fields of the credential.
+    if (field.key == kTokenValueKey) {
+      tokenValueLabel = field.displayName();
+    } else if (field.key == kTokenSecretKey) {
+      tokenSecretLabel = field.displayName();
+    } else {
+      accounts.append({field.displayName(), fieldAccount(ref->providerID, ref->id, field.key)});
+    }
+  }
+  if (!tokenValueLabel.isEmpty()) {
+    for (const TokenPtr& token : sortedTokens(credential)) {
+      const TokenAccounts held = tokenAccounts(*ref, *token);
+      accounts.append({tokenValueLabel, held.value});
+      accounts.append({tokenSecretLabel, held.secret});
+    }
+  }
+  return runForMainThread(servicePool(), this, [this, accounts] {
+    QStringList missing;
+    for (const auto& [label, account] : accounts) {
+      try {
+        const std::optional<QString> value = keychain_.load(account);
+        if ((!value || value->isEmpty()) && !missing.contains(label)) missing.append(label);
+      } catch (const KeychainService::KeychainError&) {
+      }
+    }
+    return missing;
+  });
+}
+
 QFuture<std::optional<CredentialStore::BrickLinkCredentialBundle>> CredentialStore::brickLinkCredentials() {
   const BundleRead plan = planBundle();
   return runForMainThread(servicePool(), this, [this, plan] { return readBundle(plan); },

@@ -104,6 +104,10 @@ class CredentialStore : public QObject {
   QFuture<std::optional<QString>> credentialValue(const QString& providerID, const QString& key);
   QFuture<std::optional<TokenSecrets>> tokenSecrets(const TokenPtr& token);
   QFuture<FieldValues> fieldValues(const CredentialPtr& credential);
+  // The labels of the credential's values that the keyring no longer holds (a BrickLink
+  // token's as "Token Value" and "Token Secret"); a value the keyring could not be asked about
+  // is not listed, as it may well be there.
+  QFuture<QStringList> missingSecrets(const CredentialPtr& credential);
   QFuture<std::optional<BrickLinkCredentialBundle>> brickLinkCredentials();
   // Writes dateLastUsed, at most once a minute per credential.
   void markUsed(const CredentialPtr& credential);

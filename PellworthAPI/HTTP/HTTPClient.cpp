@@ -12,11 +12,27 @@ double steadySeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-HTTPClient::HTTPError HTTPClient::HTTPError::httpError(qint64 statusCode, QByteArray data) {
+HTTPClient::HTTPError HTTPClient::HTTPError::httpError(qint64 statusCode, QByteArray data,
+                                                       std::optional<qint64> retryAfterSeconds) {
   HTTPError error(Kind::httpError, "HTTP error " + QString::number(statusCode));
   error.statusCode_ = statusCode;
   error.data_ = std::move(data);
+  error.retryAfter_ = retryAfterSeconds;
   return error;
+}
+
+std::optional<qint64> retryAfterSeconds(const QByteArray& value, const QDateTime& now) {
+  const QByteArray text = value.trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  bool isNumber = false;
+  const qint64 seconds = text.toLongLong(&isNumber);
+  if (isNumber) return seconds >= 0 ? std::optional(seconds) : std::nullopt;
+  // "Wed, 21 Oct 2015 07:28:00 GMT": Qt reads the zone only as an offset.
+  QString dateText = QString::fromLatin1(text);
+  if (dateText.endsWith(QLatin1String(" GMT"))) dateText = dateText.chopped(4) + QStringLiteral(" +0000");
+  const QDateTime date = QDateTime::fromString(dateText, Qt::RFC2822Date);
+  if (!date.isValid()) return std::nullopt;
+  return std::max<qint64>(0, now.secsTo(date));
 }
 
 HTTPClient::HTTPError HTTPClient::HTTPError::decodingError(const JsonDecodingError& underlying) {
@@ -79,7 +95,8 @@ void HTTPClient::exchange(const HttpRequest& request, const QString& provider, c
     qCWarning(AppLogger::networking()).noquote()
         << QStringLiteral("[%1] ← HTTP %2 (%3ms, %4 bytes)")
                .arg(provider, QString::number(status), QString::number(milliseconds), QString::number(bytes));
-    throw HTTPError::httpError(status, result.response.body);
+    throw HTTPError::httpError(status, result.response.body,
+                               retryAfterSeconds(result.response.header("Retry-After"), QDateTime::currentDateTimeUtc()));
   }
   try {
     decode(JsonNode::parse(result.response.body, JsonKeyCoding::convertFromSnakeCase));

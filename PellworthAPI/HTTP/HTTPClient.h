@@ -7,6 +7,7 @@
 #include "Providers/PriceServiceError.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -25,7 +26,7 @@ class HTTPClient {
    public:
     enum class Kind { httpError, decodingError, invalidResponse };
 
-    static HTTPError httpError(qint64 statusCode, QByteArray data);
+    static HTTPError httpError(qint64 statusCode, QByteArray data, std::optional<qint64> retryAfterSeconds = {});
     static HTTPError decodingError(const JsonDecodingError& underlying);
     static HTTPError invalidResponse();
 
@@ -33,6 +34,8 @@ class HTTPClient {
     qint64 statusCode() const { return statusCode_; }                     // httpError
     const QByteArray& data() const { return data_; }                      // httpError: the whole body
     const QString& underlyingDescription() const { return underlying_; }  // decodingError
+    // httpError: how long the service asked to wait (its Retry-After), when it said.
+    std::optional<qint64> retryAfterSeconds() const { return retryAfter_; }
 
    private:
     HTTPError(Kind kind, QString description) : PriceServiceError(std::move(description)), kind_(kind) {}
@@ -41,6 +44,7 @@ class HTTPClient {
     qint64 statusCode_ = 0;
     QByteArray data_;
     QString underlying_;
+    std::optional<qint64> retryAfter_;
   };
 
   // Seconds on a monotonic clock, for the durations in the log lines.
@@ -65,6 +69,10 @@ class HTTPClient {
   std::shared_ptr<HttpTransport> transport_;
   MonotonicClock clock_;
 };
+
+// The wait a Retry-After value asks for: whole seconds, or an HTTP date counted from `now`;
+// nothing when the value is neither.
+std::optional<qint64> retryAfterSeconds(const QByteArray& value, const QDateTime& now);
 
 // Seconds since an arbitrary start on the steady clock.
 double steadySeconds();

@@ -22,6 +22,17 @@ RateLimiter::Clock RateLimiter::Clock::system() {
                }};
 }
 
+namespace {
+thread_local RateLimiter::WaitNotice* currentNotice = nullptr;
+}  // namespace
+
+RateLimiter::WaitNotice::WaitNotice(std::function<void(qint64 milliseconds)> told)
+    : told_(std::move(told)), outer_(currentNotice) {
+  currentNotice = this;
+}
+
+RateLimiter::WaitNotice::~WaitNotice() { currentNotice = outer_; }
+
 RateLimiter::RateLimiter(qint64 maxRequests, double interval, Clock clock)
     : maxRequests_(std::max<qint64>(maxRequests, 1)), interval_(interval), clock_(std::move(clock)) {}
 
@@ -42,7 +53,12 @@ void RateLimiter::acquire(const CancellationToken& token) {
     slots_.append(slot);
   }
   const double wait = slot - now;
-  if (wait > 0) clock_.sleep(static_cast<qint64>(wait * 1000.0), token);
+  if (wait <= 0) return;
+  const qint64 milliseconds = static_cast<qint64>(wait * 1000.0);
+  WaitNotice* const notice = currentNotice;
+  if (notice) notice->told_(milliseconds);
+  clock_.sleep(milliseconds, token);
+  if (notice) notice->told_(0);
 }
 
 }  // namespace pellworth

@@ -21,6 +21,21 @@ class RateLimiter {
     static Clock system();
   };
 
+  // While it lives, the thread that made it is told of each pacing wait: its length before it
+  // starts, and 0 once it is over. One piece of work uses it to say where it shows why it waits.
+  class WaitNotice {
+   public:
+    explicit WaitNotice(std::function<void(qint64 milliseconds)> told);
+    ~WaitNotice();
+    WaitNotice(const WaitNotice&) = delete;
+    WaitNotice& operator=(const WaitNotice&) = delete;
+
+   private:
+    std::function<void(qint64)> told_;
+    WaitNotice* outer_;
+    friend class RateLimiter;
+  };
+
   RateLimiter(qint64 maxRequests, double interval, Clock clock = Clock::system());
 
   // Returns when the caller may send one request, having recorded it. A cancelled wait

@@ -5,6 +5,7 @@
 #include "AppLogger.h"
 #include "HTTP/OAuth1Signer.h"
 #include "HTTP/SecretRedaction.h"
+#include "Providers/PriceFailureTexts.h"
 #include "Providers/PricingProviderError.h"
 
 #include <QRegularExpression>
@@ -86,13 +87,27 @@ QList<PriceResult> BrickLinkAdapter::fetchPriceGuide(const QString& setNumber,
                                                      const CancellationToken& token) {
   const BrickLinkCredentialBundle bundle = loadCredentialBundle();
   QList<PriceResult> results;
+  // A guide that fails is skipped while others arrive; when none arrives, the failure is the
+  // answer: an outage must never read as a set without a market.
+  std::exception_ptr firstFailure;
   for (const PricingCondition condition : conditions) {
     for (const PricingGuideType guideType : guideTypes) {
-      if (std::optional<PriceResult> result = fetchOneGuide(setNumber, condition, guideType, bundle, token)) {
-        results.append(std::move(*result));
+      try {
+        if (std::optional<PriceResult> result = fetchOneGuide(setNumber, condition, guideType, bundle, token)) {
+          results.append(std::move(*result));
+        }
+      } catch (const PricingProviderError& error) {
+        if (error.kind() != PricingProviderError::Kind::metaError || error.code() == 401 || error.code() == 403) throw;
+        if (!firstFailure) firstFailure = std::current_exception();
+      } catch (const PriceTransportError& error) {
+        if (error.failure() == HttpFailure::cancelled) throw;
+        if (!firstFailure) firstFailure = std::current_exception();
+      } catch (const HTTPClient::HTTPError&) {
+        if (!firstFailure) firstFailure = std::current_exception();
       }
     }
   }
+  if (results.isEmpty() && firstFailure) std::rethrow_exception(firstFailure);
   return results;
 }
 
@@ -111,37 +126,31 @@ std::optional<PriceResult> BrickLinkAdapter::fetchOneGuide(const QString& setNum
        {QStringLiteral("currency_code"), currencyCodeProvider_ ? currencyCodeProvider_() : QString()}}));
   signerFor(bundle).sign(request);
 
-  std::optional<BrickLinkResponse<BrickLinkPriceGuide>> response;
-  try {
-    response = httpClient_.send<BrickLinkResponse<BrickLinkPriceGuide>>(request, info().id, token);
-  } catch (const PriceTransportError& error) {
-    if (error.failure() == HttpFailure::cancelled) throw;
-    return std::nullopt;
-  } catch (const HTTPClient::HTTPError&) {
-    // One guide that fails to arrive is skipped; the others are still asked for.
-    return std::nullopt;
+  const auto response = httpClient_.send<BrickLinkResponse<BrickLinkPriceGuide>>(request, info().id, token);
+  if (!response.meta.isSuccess()) {
+    logMetaError(response.meta, bundle);
+    // The service's word that it knows no such item: a set without prices, not a failure.
+    if (response.meta.code == 404) return std::nullopt;
+    throw PricingProviderError::metaError(response.meta.code, withoutSecrets(response.meta.description, bundle));
   }
-  if (!response->meta.isSuccess()) {
-    logMetaError(response->meta, bundle);
-    if (response->meta.code == 401 || response->meta.code == 403) {
-      throw PricingProviderError::metaError(response->meta.code, withoutSecrets(response->meta.description, bundle));
-    }
-    return std::nullopt;
-  }
-  if (!response->data) return std::nullopt;
-  return makeResult(setNumber, condition, guideType, *response->data);
+  if (!response.data) return std::nullopt;
+  return makeResult(setNumber, condition, guideType, *response.data);
 }
 
 PriceResult BrickLinkAdapter::makeResult(const QString& setNumber, PricingCondition condition,
                                          PricingGuideType guideType, const BrickLinkPriceGuide& guide) const {
+  // A guide of no sales and no listings comes with every price "0.0000": it has no price.
+  const bool empty = guide.unitQuantity == 0 && guide.totalQuantity == 0 &&
+                     (!guide.priceDetail || guide.priceDetail->isEmpty());
+  const auto priced = [empty](const QString& text) { return empty ? std::nullopt : parsePrice(text); };
   return PriceResult{
       setNumber,
       condition,
       guideType,
-      parsePrice(guide.avgPrice),
-      parsePrice(guide.qtyAvgPrice),
-      parsePrice(guide.minPrice),
-      parsePrice(guide.maxPrice),
+      priced(guide.avgPrice),
+      priced(guide.qtyAvgPrice),
+      priced(guide.minPrice),
+      priced(guide.maxPrice),
       PriceAnswerValues::count(guide.unitQuantity),
       PriceAnswerValues::count(guide.totalQuantity),
       guide.currencyCode,
@@ -161,14 +170,15 @@ std::optional<QString> BrickLinkAdapter::credentialStatus() {
                   QStringLiteral("BrickLink credentials not configured. Please add your OAuth keys in Settings."));
 }
 
-std::optional<QString> BrickLinkAdapter::verifyCredentials(const QHash<QString, QString>& values) {
+std::optional<QString> BrickLinkAdapter::verifyCredentials(const QHash<QString, QString>& values,
+                                                           const CancellationToken& token) {
   for (const QString& key : kCredentialKeys) {
     if (values.value(key).isEmpty()) return QStringLiteral("All four BrickLink fields are required.");
   }
   const BrickLinkCredentialBundle typed{values.value(kCredentialKeys[0]), values.value(kCredentialKeys[1]),
                                         values.value(kCredentialKeys[2]), values.value(kCredentialKeys[3])};
   if (!budget().tryConsume()) return QStringLiteral("Daily API limit reached for BrickLink. Try again tomorrow.");
-  rateLimiter_.acquire();
+  rateLimiter_.acquire(token);
 
   HttpRequest request;
   try {
@@ -180,7 +190,7 @@ std::optional<QString> BrickLinkAdapter::verifyCredentials(const QHash<QString, 
   signerFor(typed).sign(request);
 
   try {
-    const auto response = httpClient_.send<BrickLinkResponse<BrickLinkAnyData>>(request, info().id);
+    const auto response = httpClient_.send<BrickLinkResponse<BrickLinkAnyData>>(request, info().id, token);
     const BrickLinkMeta& meta = response.meta;
     if (meta.isSuccess()) return std::nullopt;
     const QString description = withoutSecrets(meta.description, typed);
@@ -188,11 +198,10 @@ std::optional<QString> BrickLinkAdapter::verifyCredentials(const QHash<QString, 
       return "BrickLink IP mismatch: " + description +
              ". Add this IP to your consumer-key registration on BrickLink's developer site.";
     }
-    return "BrickLink rejected the credentials (" + QString::number(meta.code) + ' ' +
-           withoutSecrets(meta.message, typed) + "): " + description;
+    return PriceFailureTexts::brickLinkRefusal(meta.code, withoutSecrets(meta.message, typed), description);
   } catch (const HTTPClient::HTTPError& error) {
     if (error.kind() != HTTPClient::HTTPError::Kind::httpError) {
-      return "Verification failed: " + error.localizedDescription();
+      return PriceFailureTexts::describe(error, kServiceName);
     }
     if (error.statusCode() == 403) {
       return QStringLiteral(
@@ -202,7 +211,7 @@ std::optional<QString> BrickLinkAdapter::verifyCredentials(const QHash<QString, 
     if (error.statusCode() == 401) {
       return QStringLiteral("Invalid credentials: BrickLink rejected the OAuth signature (HTTP 401).");
     }
-    return "BrickLink returned HTTP " + QString::number(error.statusCode()) + '.';
+    return PriceFailureTexts::describe(error, kServiceName);
   } catch (const PriceServiceError& error) {
     return "Verification failed: " + error.localizedDescription();
   }

@@ -32,7 +32,8 @@ class BrickLinkAdapter : public PriceServiceAdapter {
 
   QList<PriceResult> fetchPrices(const QString& setNumber, const CancellationToken& token = {}) override;
   std::optional<QString> credentialStatus() override;
-  std::optional<QString> verifyCredentials(const QHash<QString, QString>& values) override;
+  std::optional<QString> verifyCredentials(const QHash<QString, QString>& values,
+                                           const CancellationToken& token = {}) override;
 
  private:
   std::optional<PriceResult> fetchOneGuide(const QString& setNumber, PricingCondition condition,

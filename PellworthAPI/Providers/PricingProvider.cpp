@@ -14,6 +14,8 @@ QList<PriceResult> PricingProvider::fetchPricesBatch(const QStringList& setNumbe
   return results;
 }
 
-std::optional<QString> PricingProvider::verifyCredentials(const QHash<QString, QString>&) { return std::nullopt; }
+std::optional<QString> PricingProvider::verifyCredentials(const QHash<QString, QString>&, const CancellationToken&) {
+  return std::nullopt;
+}
 
 }  // namespace pellworth

@@ -38,8 +38,10 @@ class PricingProvider {
   virtual QList<PriceResult> fetchPricesBatch(const QStringList& setNumbers, const CancellationToken& token = {});
   // Nothing when the provider has what it needs, else a one-line text of what is missing.
   virtual std::optional<QString> credentialStatus() = 0;
-  // Nothing when the service accepts the typed values or the provider does not check.
-  virtual std::optional<QString> verifyCredentials(const QHash<QString, QString>& values);
+  // Nothing when the service accepts the typed values or the provider does not check. A
+  // cancelled token ends the check early with a text nobody needs to show.
+  virtual std::optional<QString> verifyCredentials(const QHash<QString, QString>& values,
+                                                   const CancellationToken& token = {});
 
  protected:
   PricingProvider(PricingProviderInfo info, std::shared_ptr<DailyCallBudget> budget)

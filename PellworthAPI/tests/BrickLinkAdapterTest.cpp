@@ -1,4 +1,5 @@
 #include "PriceAdapters/BrickLinkAdapter.h"
+#include "Providers/PriceFailureTexts.h"
 #include "Providers/PricingProviderError.h"
 
 #include "ApiTestSupport.h"
@@ -201,6 +202,51 @@ TEST_F(BrickLinkAdapterTest, FailedGuidesAreSkippedWithoutGaps) {
   EXPECT_EQ(pairs(makeAdapter()->fetchPrices("75192")), QStringList{"used/stock"});
 }
 
+// An outage must never read as a set without a market: when no guide arrives, the failure is the answer.
+TEST_F(BrickLinkAdapterTest, AFailureWithNoGuideBesideItEndsTheFetchInTheCollectorsWords) {
+  const struct {
+    std::pair<int, std::string> answer;
+    QString text;
+  } cases[] = {
+      {{500, R"({"error": "boom"})"},
+       "BrickLink is having trouble right now (error 500). Nothing was changed; try again later."},
+      {{429, "{}"}, "BrickLink is taking no more requests for now. Nothing was changed; try again later."},
+      {{200, "{ not json"}, "BrickLink sent an answer that could not be read. Nothing was changed; try again later."},
+      {{200, R"({"meta": {"description": "", "message": "SERVER_ERROR", "code": 500}})"},
+       "BrickLink is having trouble right now (error 500). Nothing was changed; try again later."},
+  };
+  for (const auto& c : cases) {
+    answers_["U/sold"] = c.answer;
+    try {
+      makeAdapter()->fetchPriceGuide("75192", {PricingCondition::used}, {PricingGuideType::sold});
+      ADD_FAILURE() << c.answer.second;
+    } catch (const PriceServiceError& error) {
+      EXPECT_EQ(PriceFailureTexts::describe(error, "BrickLink"), c.text) << c.answer.second;
+    }
+  }
+  // The service's own word that it knows no such item is an answer: no prices.
+  answers_["U/sold"] = {200, testData("bricklink_meta_404.json")};
+  EXPECT_TRUE(makeAdapter()->fetchPriceGuide("75192", {PricingCondition::used}, {PricingGuideType::sold}).isEmpty());
+}
+
+TEST_F(BrickLinkAdapterTest, AGuideWithoutSalesOrListingsHoldsNoPriceNeverZero) {
+  const std::string empty = R"({"meta": {"description": "OK", "message": "OK", "code": 200},
+      "data": {"item": {"no": "75192-1", "type": "SET"}, "new_or_used": "U", "currency_code": "USD",
+               "min_price": "0.0000", "max_price": "0.0000", "avg_price": "0.0000", "qty_avg_price": "0.0000",
+               "unit_quantity": 0, "total_quantity": 0%1}})";
+  for (const char* detail : {"", R"(, "price_detail": [])"}) {
+    answers_["U/sold"] = {200, QString::fromStdString(empty).arg(QLatin1String(detail)).toStdString()};
+    const QList<PriceResult> results =
+        makeAdapter()->fetchPriceGuide("75192", {PricingCondition::used}, {PricingGuideType::sold});
+    ASSERT_EQ(results.size(), 1) << detail;
+    EXPECT_EQ(results[0].avgPrice, std::nullopt);
+    EXPECT_EQ(results[0].qtyAvgPrice, std::nullopt);
+    EXPECT_EQ(results[0].minPrice, std::nullopt);
+    EXPECT_EQ(results[0].maxPrice, std::nullopt);
+    EXPECT_EQ(results[0].quantitySold, 0);
+  }
+}
+
 TEST_F(BrickLinkAdapterTest, MetaCode401EndsTheFetchWithoutLeakingTheKey) {
   answers_["N/stock"] = {200, testData("bricklink_meta_401.json")};
   LogCapture log;
@@ -320,13 +366,23 @@ TEST_F(BrickLinkAdapterTest, VerifyOutcomes) {
        "BrickLink IP mismatch: TOKEN_IP_MISMATCHED: consumer: REDACTED, ip: 203.0.113.7. Add this IP to your "
        "consumer-key registration on BrickLink's developer site."},
       {{200, R"({"meta": {"description": "SIGNATURE_INVALID", "message": "BAD_OAUTH_REQUEST", "code": 401}})"},
-       "BrickLink rejected the credentials (401 BAD_OAUTH_REQUEST): SIGNATURE_INVALID"},
+       "BrickLink could not verify the request's signature: the Consumer Secret or the Token Secret is wrong. Copy "
+       "both again from BrickLink's API page (My BrickLink › API) and enter them in Settings › API Keys."},
+      {{200, R"({"meta": {"description": "TOKEN_EXPIRED", "message": "BAD_OAUTH_REQUEST", "code": 401}})"},
+       "The BrickLink access token has expired. Make a new access token on BrickLink's API page (My BrickLink › "
+       "API) and enter its Token Value and Token Secret in Settings › API Keys."},
+      {{200, R"({"meta": {"description": "CONSUMER_KEY_UNKNOWN", "message": "BAD_OAUTH_REQUEST", "code": 401}})"},
+       "BrickLink does not know this Consumer Key. Copy it again from your consumer registration on BrickLink's API "
+       "page (My BrickLink › API) and enter it in Settings › API Keys."},
+      {{200, R"({"meta": {"description": "NONCE_USED", "message": "BAD_OAUTH_REQUEST", "code": 401}})"},
+       "BrickLink refused the credentials (401 BAD_OAUTH_REQUEST: NONCE_USED). Check all four values in Settings › "
+       "API Keys against BrickLink's API page (My BrickLink › API)."},
       {{200, R"({"meta": {"description": "ok", "message": "ok", "code": 204}, "data": "anything"})"}, QString()},
       {{403, "{}"},
        "Access forbidden: check that the IP address registered with this consumer key matches your current IP (HTTP "
        "403)."},
       {{401, "{}"}, "Invalid credentials: BrickLink rejected the OAuth signature (HTTP 401)."},
-      {{500, "{}"}, "BrickLink returned HTTP 500."},
+      {{500, "{}"}, "BrickLink is having trouble right now (error 500). Nothing was changed; try again later."},
   };
   for (const auto& c : cases) {
     ordersAnswer_ = c.answer;
@@ -334,10 +390,8 @@ TEST_F(BrickLinkAdapterTest, VerifyOutcomes) {
     EXPECT_EQ(result.value_or(QString()), c.expected) << c.answer.second;
   }
   ordersAnswer_ = {200, "[]"};
-  const std::optional<QString> undecodable = makeAdapter()->verifyCredentials(typed());
-  ASSERT_TRUE(undecodable);
-  EXPECT_TRUE(undecodable->startsWith("Verification failed: Failed to decode response: "))
-      << undecodable->toStdString();
+  EXPECT_EQ(makeAdapter()->verifyCredentials(typed()),
+            "BrickLink sent an answer that could not be read. Nothing was changed; try again later.");
 }
 
 TEST_F(BrickLinkAdapterTest, VerifyReportsBudgetURLAndTransportProblems) {

@@ -73,6 +73,37 @@ TEST_F(HTTPClientTest, TwoHundredsDecodeOthersFail) {
   }
 }
 
+TEST(RetryAfter, SecondsOrADateElseNothing) {
+  const QDateTime now(QDate(2015, 10, 21), QTime(7, 27), Qt::UTC);
+  const struct {
+    const char* value;
+    std::optional<qint64> seconds;
+  } cases[] = {
+      {"120", 120},
+      {" 0 ", 0},
+      {"-5", std::nullopt},
+      {"soon", std::nullopt},
+      {"", std::nullopt},
+      {"Wed, 21 Oct 2015 07:28:00 GMT", 60},
+      {"Wed, 21 Oct 2015 07:00:00 GMT", 0},  // already past: at once
+  };
+  for (const auto& c : cases) EXPECT_EQ(retryAfterSeconds(QByteArray(c.value), now), c.seconds) << c.value;
+}
+
+TEST_F(HTTPClientTest, AFailingAnswerCarriesTheWaitTheServiceAskedFor) {
+  server_.server().Get("/busy", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 429;
+    response.set_header("Retry-After", "90");
+  });
+  try {
+    HTTPClient().send<Guide>(get(QStringLiteral("/busy")), "brickeconomy");
+    FAIL();
+  } catch (const HTTPClient::HTTPError& error) {
+    EXPECT_EQ(error.statusCode(), 429);
+    EXPECT_EQ(error.retryAfterSeconds(), 90);
+  }
+}
+
 // Answers every request with a fixed result, for statuses no real server can send.
 class CannedTransport : public HttpTransport {
  public:

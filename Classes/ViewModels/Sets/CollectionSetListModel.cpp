@@ -84,7 +84,7 @@ CollectionSetRow rowOf(const BrickSet& copy, const SetExtras& extras) {
   row.pieceCount = set->pieceCount();
   row.copyCount = extras.copyCounts.value(key, 1);
   if (const std::shared_ptr<CachedPriceGuide> guide = CatalogSet::preferredPriceGuide(extras.guides.value(key))) {
-    row.price = guide->avgPrice();
+    row.price = guide->marketPrice();
     row.priceCurrency = guide->currency();
     row.priceCondition = fromRawValue<PricingCondition>(guide->conditionType().value_or(QString()));
   }

@@ -5,6 +5,8 @@
 #include "Model/AppSettingsKeys.h"
 #include "Services/PricingProviderRegistry.h"
 #include "UserDefaults.h"
+
+#include <QLocale>
 #include "ViewModels/Settings/CredentialFormModel.h"
 
 namespace pellworth {
@@ -48,6 +50,10 @@ QList<APIKeysSettingsViewModel::Row> APIKeysSettingsViewModel::rows() const {
         lastUsed ? localizedFormat(QStringLiteral("settings.apiKeys.lastUsed %@"), {formatRelativeDate(*lastUsed, now)})
                  : localized(QStringLiteral("settings.apiKeys.lastUsed.never"));
     row.showsDisabledTag = info && !isPricingProviderEnabled(info->id);
+    if (const QStringList missing = missing_.value(record->id().value_or(QUuid())); !missing.isEmpty()) {
+      row.missingSecrets = localizedFormat(QStringLiteral("settings.apiKeys.secretMissing %@"),
+                                           {QLocale().createSeparatedList(missing)});
+    }
     if (info) {
       const QString uuid = record->id() ? record->id()->toString(QUuid::WithoutBraces).toUpper() : QString();
       row.editTarget = SheetTarget{QStringLiteral("edit-") + uuid, *info, record};
@@ -82,7 +88,26 @@ void APIKeysSettingsViewModel::setAutoRefreshEnabled(bool enabled) {
   emit changed();
 }
 
-void APIKeysSettingsViewModel::reload() { store_.reload(); }
+void APIKeysSettingsViewModel::reload() {
+  store_.reload();
+  checkSecrets();
+}
+
+void APIKeysSettingsViewModel::checkSecrets() {
+  for (const CredentialStore::CredentialPtr& record : store_.credentials()) {
+    const std::optional<QUuid> id = record->id();
+    if (!id) continue;
+    continueWhileAlive(store_.missingSecrets(record), this, [this, id = *id](const QStringList& missing) {
+      if (missing_.value(id) == missing) return;
+      if (missing.isEmpty()) {
+        missing_.remove(id);
+      } else {
+        missing_.insert(id, missing);
+      }
+      emit changed();
+    });
+  }
+}
 
 void APIKeysSettingsViewModel::remove(const CredentialStore::CredentialPtr& record) {
   // The tab may close before the removal ends.

@@ -32,6 +32,8 @@ class APIKeysSettingsViewModel : public QObject {
     QString title;
     QString subtitle;  // empty: none shown
     QString lastUsed;
+    // That the keyring has lost some of its secrets, and which; empty when it holds them all.
+    QString missingSecrets;
     bool showsDisabledTag = false;
     std::optional<SheetTarget> editTarget;  // none: the service is unknown, edit does nothing
   };
@@ -54,7 +56,8 @@ class APIKeysSettingsViewModel : public QObject {
   bool autoRefreshEnabled() const;
   void setAutoRefreshEnabled(bool enabled);
 
-  // Reads the records again (each time the tab is shown).
+  // Reads the records again (each time the tab is shown, and when an editor closes), then asks
+  // the keyring whether it still holds each record's secrets.
   void reload();
   // Removes the record through the store; a failure is reported through removalFailed.
   void remove(const CredentialStore::CredentialPtr& record);
@@ -65,11 +68,13 @@ class APIKeysSettingsViewModel : public QObject {
 
  private:
   std::optional<PricingProviderInfo> providerInfo(const QString& providerID) const;
+  void checkSecrets();
 
   CredentialStore& store_;
   PricingProviderRegistry& registry_;
   UserDefaults& defaults_;
   const std::function<QDateTime()> now_;
+  QHash<QUuid, QStringList> missing_;  // by record id, as of the last check
 };
 
 }  // namespace pellworth

@@ -134,6 +134,7 @@ void BrickLinkCredentialEditorViewModel::loadExisting() {
     consumerSecret_ = values.value(kConsumerSecret);
     emit changed();
   });
+  markLostSecrets();
   loadTokens(store_.sortedTokens(existing()), {});
 }
 
@@ -246,8 +247,10 @@ void BrickLinkCredentialEditorViewModel::verifyAndSave() {
                                          {kConsumerSecret, consumerSecret_.trimmed()},
                                          {CredentialStore::kTokenValueKey, draft->tokenValue.trimmed()},
                                          {CredentialStore::kTokenSecretKey, draft->tokenSecret.trimmed()}};
-    onOutcome(runForMainThread(servicePool(), this, [adapter, values] { return adapter->verifyCredentials(values); }),
+    onOutcome(runForMainThread(servicePool(), this,
+                               [adapter, values, token = beginCheck()] { return adapter->verifyCredentials(values, token); }),
               [this](const std::optional<QString>& refusal) {
+                if (!endCheck()) return;
                 if (refusal) return fail(*refusal);
                 writeCredential({{kConsumerKey, consumerKey_.trimmed()}, {kConsumerSecret, consumerSecret_.trimmed()}});
               });

@@ -31,6 +31,7 @@ void CredentialEditorViewModel::loadExistingValues() {
     fieldValues_ = values;
     emit changed();
   });
+  markLostSecrets();
 }
 
 void CredentialEditorViewModel::validateField(const QString& key) {
@@ -78,8 +79,10 @@ void CredentialEditorViewModel::save() {
   QHash<QString, QString> values;
   for (auto it = trimmed.cbegin(); it != trimmed.cend(); ++it) values.insert(it.key(), it.value());
   // The adapter may ask its service over the network: off the main thread.
-  onOutcome(runForMainThread(servicePool(), this, [adapter, values] { return adapter->verifyCredentials(values); }),
+  onOutcome(runForMainThread(servicePool(), this,
+                             [adapter, values, token = beginCheck()] { return adapter->verifyCredentials(values, token); }),
             [this, trimmed](const std::optional<QString>& refusal) {
+              if (!endCheck()) return;
               if (refusal) return fail(*refusal);
               store(trimmed);
             });

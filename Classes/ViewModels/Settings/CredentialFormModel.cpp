@@ -1,5 +1,6 @@
 #include "ViewModels/Settings/CredentialFormModel.h"
 
+#include "Localization.h"
 #include "ObjectStore/ObjectStoreError.h"
 #include "Providers/PriceServiceError.h"
 #include "Services/ServiceError.h"
@@ -60,6 +61,42 @@ void CredentialFormModel::setWorking(bool working) {
   if (working) topLevelError_.reset();
   isWorking_ = working;
   emit changed();
+}
+
+CredentialFormModel::~CredentialFormModel() {
+  if (check_) check_->cancel();
+}
+
+void CredentialFormModel::markLostSecrets() {
+  if (!existing()) return;
+  onResult(store_.missingSecrets(existing()), [this](const QStringList& missing) {
+    for (const auto& field : providerInfo().credentialKeys) {
+      if (field.key == CredentialStore::kTokenValueKey || field.key == CredentialStore::kTokenSecretKey) continue;
+      if (missing.contains(field.displayName()))
+        setFieldError(field.key, localized(QStringLiteral("settings.apiKeys.editor.secretMissing")));
+    }
+  });
+}
+
+CancellationToken CredentialFormModel::beginCheck() {
+  check_ = CancellationToken::create();
+  emit changed();
+  return *check_;
+}
+
+bool CredentialFormModel::endCheck() {
+  const bool cancelled = !check_ || check_->isCancelled();
+  check_.reset();
+  return !cancelled;
+}
+
+bool CredentialFormModel::cancelCheck() {
+  if (!check_) return false;
+  check_->cancel();
+  check_.reset();
+  isWorking_ = false;
+  emit changed();
+  return true;
 }
 
 void CredentialFormModel::fail(const QString& message) {

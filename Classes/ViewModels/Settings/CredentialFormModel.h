@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancellationToken.h"
 #include "Concurrency/MainThreadFutures.h"
 #include "Providers/PricingProviderInfo.h"
 #include "Services/CredentialStore.h"
@@ -23,6 +24,9 @@ class CredentialFormModel : public QObject {
  public:
   static inline const QString kNameKey = QStringLiteral("_name");
 
+  // A check still running when the sheet goes is stopped.
+  ~CredentialFormModel() override;
+
   const PricingProviderInfo& providerInfo() const { return providerInfo_; }
   const CredentialStore::CredentialPtr& existing() const { return existing_; }
 
@@ -35,6 +39,11 @@ class CredentialFormModel : public QObject {
   bool isWorking() const { return isWorking_; }
   // Drops one input's message and the top-level message.
   void clearError(const QString& key);
+  // While the service checks the typed values (a slow one may take its whole time-out): stops
+  // the check and ends the save with nothing stored; false when no check runs, as a write is
+  // never cut short.
+  bool cancelCheck();
+  bool isChecking() const { return check_.has_value(); }
   // The Save button's label key: verifying, save (editing) or add.
   QString saveButtonKey() const;
 
@@ -53,6 +62,13 @@ class CredentialFormModel : public QObject {
   void setFieldErrors(QMap<QString, QString> errors);
   void setFieldError(const QString& key, const std::optional<QString>& message);
   void setWorking(bool working);
+  // Marks each value of the record being edited that the keyring no longer holds, asking for it
+  // again (a BrickLink token's values are left to the record's row in Settings).
+  void markLostSecrets();
+  // The token of the service's check of the typed values, which cancelCheck cancels; the
+  // continuation of the check calls endCheck first, and goes on only when it returns true.
+  CancellationToken beginCheck();
+  bool endCheck();
   // Ends a save with a message; the sheet stays open with the user's input.
   void fail(const QString& message);
   void succeed();
@@ -81,6 +97,7 @@ class CredentialFormModel : public QObject {
   QMap<QString, QString> fieldErrors_;
   std::optional<QString> topLevelError_;
   bool isWorking_ = false;
+  std::optional<CancellationToken> check_;
 };
 
 }  // namespace pellworth

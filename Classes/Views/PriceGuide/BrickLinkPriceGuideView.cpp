@@ -105,7 +105,10 @@ BrickLinkPriceGuideView::RowValues BrickLinkPriceGuideView::rowValues(const Cach
   values.isSold = guide.guideType() != QStringLiteral("stock");
   values.trimmedSales = figures.trimmedSales;
   values.grid.currency = guide.currency().value_or(QStringLiteral("USD"));
-  if (values.trimmedSales.isEmpty()) {
+  const bool noMarket = !guide.marketPrice() && guide.quantitySold() == 0 && guide.totalQuantity() == 0;
+  if (values.trimmedSales.isEmpty() && noMarket) {
+    // No sales and no listings: no price, whatever zeros the service sent.
+  } else if (values.trimmedSales.isEmpty()) {
     values.grid.avgPrice = guide.avgPrice();
     values.grid.qtyAvgPrice = guide.qtyAvgPrice();
     values.grid.minPrice = guide.minPrice();
@@ -144,6 +147,48 @@ BrickLinkPriceGuideView::BrickLinkPriceGuideView(std::shared_ptr<CatalogSet> set
   headline.setBold(true);
   title->setFont(headline);
   content_->addWidget(title);
+  status_ = noteOfLoads();
+  connect(services_.loads, &PriceLoads::changed, this, &BrickLinkPriceGuideView::loadChanged);
+  rebuild();
+}
+
+bool BrickLinkPriceGuideView::isLoadingInitial() const {
+  return services_.loads->isRunning(set_->objectID(), PriceGuideServices::serviceKind(kBrickLink));
+}
+
+bool BrickLinkPriceGuideView::isVariantInFlight(PricingCondition condition, PricingGuideType guideType) const {
+  return services_.loads->isRunning(set_->objectID(), PriceGuideServices::guideKind(condition, guideType));
+}
+
+QSet<QString> BrickLinkPriceGuideView::inFlightVariants() const {
+  QSet<QString> keys;
+  for (const Variant& variant : variants()) {
+    if (isVariantInFlight(variant.condition, variant.guideType))
+      keys.insert(PriceGuideTexts::variantKey(variant.condition, variant.guideType));
+  }
+  return keys;
+}
+
+QString BrickLinkPriceGuideView::noteOfLoads() const {
+  const ObjectID id = set_->objectID();
+  QString note = PriceGuideServices::noteFor(services_.loads->lastOutcome(id, PriceGuideServices::serviceKind(kBrickLink)),
+                                             [this] { return guides(*set_).isEmpty(); });
+  for (const Variant& variant : variants()) {
+    if (!note.isEmpty()) break;
+    note = PriceGuideServices::noteFor(
+        services_.loads->lastOutcome(id, PriceGuideServices::guideKind(variant.condition, variant.guideType)), {});
+  }
+  return note;
+}
+
+void BrickLinkPriceGuideView::loadChanged(const QString& key) {
+  const ObjectID id = set_->objectID();
+  bool ours = key == PriceLoads::keyOf(id, PriceGuideServices::serviceKind(kBrickLink));
+  for (const Variant& variant : variants())
+    ours = ours || key == PriceLoads::keyOf(id, PriceGuideServices::guideKind(variant.condition, variant.guideType));
+  if (!ours) return;
+  PriceGuideServices::refresh(*set_);
+  status_ = noteOfLoads();
   rebuild();
 }
 
@@ -156,7 +201,9 @@ void BrickLinkPriceGuideView::showRows() {
   QVBoxLayout* column = replaceBody(body_, content_, 12);
 
   if (rows_.isEmpty()) {
-    column->addWidget(new PriceLoadButton(QStringLiteral("BrickLink"), isLoadingInitial_, [this] { loadAll(); }));
+    auto* button = new PriceLoadButton(QStringLiteral("BrickLink"), isLoadingInitial(), [this] { loadAll(); });
+    button->setPacingWait(services_.loads->pacingWait(set_->objectID(), PriceGuideServices::serviceKind(kBrickLink)));
+    column->addWidget(button);
   } else {
     for (qsizetype i = 0; i < rows_.size(); ++i) {
       if (i > 0) column->addWidget(divider());
@@ -165,7 +212,10 @@ void BrickLinkPriceGuideView::showRows() {
     if (const QList<Variant> missing = missingVariants(rows_); !missing.isEmpty())
       column->addWidget(missingVariantGrid(missing));
   }
-  if (!status_.isEmpty()) column->addWidget(note(status_, QStringLiteral("loadStatus")));
+  const QString shown = status_.isEmpty() && rows_.isEmpty() && !isLoadingInitial()
+                            ? services_.idleNote(kBrickLink, QStringLiteral("BrickLink"))
+                            : status_;
+  if (!shown.isEmpty()) column->addWidget(note(shown, QStringLiteral("loadStatus")));
 }
 
 std::shared_ptr<const SalesFigures> BrickLinkPriceGuideView::figuresFor(const CachedPriceGuide& guide) {
@@ -225,7 +275,7 @@ StackingRow* BrickLinkPriceGuideView::rowHeader(const QString& title, bool isNew
 
   const PricingCondition condition = isNew ? PricingCondition::new_ : PricingCondition::used;
   const PricingGuideType guideType = isSold ? PricingGuideType::sold : PricingGuideType::stock;
-  if (inFlightVariants_.contains(PriceGuideTexts::variantKey(condition, guideType))) {
+  if (isVariantInFlight(condition, guideType)) {
     header->addWidget(new ActivitySpinner);
   } else {
     auto* reload = new QToolButton;
@@ -306,7 +356,7 @@ QWidget* BrickLinkPriceGuideView::missingVariantGrid(const QList<Variant>& missi
   grid->setContentsMargins(0, 4, 0, 0);
   for (qsizetype i = 0; i < missing.size(); ++i) {
     const Variant variant = missing[i];
-    const bool inFlight = inFlightVariants_.contains(PriceGuideTexts::variantKey(variant.condition, variant.guideType));
+    const bool inFlight = isVariantInFlight(variant.condition, variant.guideType);
     auto* button = new QPushButton(localized(QString::fromLatin1(variant.buttonKey)));
     button->setObjectName(QStringLiteral("missingVariant"));
     button->setEnabled(!inFlight);
@@ -323,38 +373,10 @@ QWidget* BrickLinkPriceGuideView::missingVariantGrid(const QList<Variant>& missi
   return grid;
 }
 
-void BrickLinkPriceGuideView::loadAll() {
-  if (!set_->setNumber() || isLoadingInitial_) return;
-  isLoadingInitial_ = true;
-  status_.clear();
-  rebuild();
-  services_.loadAllPrices(this, *set_, [this](const PriceGuideServices::Outcome& outcome) {
-    isLoadingInitial_ = false;
-    finishLoad(outcome, true);
-  });
-}
+void BrickLinkPriceGuideView::loadAll() { services_.loadPrices(*set_, kBrickLink); }
 
 void BrickLinkPriceGuideView::loadVariant(PricingCondition condition, PricingGuideType guideType) {
-  const std::optional<QString> setNumber = set_->setNumber();
-  const QString key = PriceGuideTexts::variantKey(condition, guideType);
-  if (!setNumber || inFlightVariants_.contains(key)) return;
-  inFlightVariants_.insert(key);
-  status_.clear();
-  rebuild();
-  runInBackground(
-      networkLane(NetworkLane::prices), this,
-      [sync = services_.syncBrickLinkPriceGuide, number = *setNumber, id = set_->objectID(), condition, guideType] {
-        return sync(number, id, condition, guideType);
-      },
-      [this, key](const PriceGuideServices::Outcome& outcome) {
-        inFlightVariants_.remove(key);
-        finishLoad(outcome, false);
-      });
-}
-
-void BrickLinkPriceGuideView::finishLoad(const PriceGuideServices::Outcome& outcome, bool expectRows) {
-  status_ = PriceGuideServices::noteAfterLoad(*set_, outcome, [&] { return expectRows && guides(*set_).isEmpty(); });
-  rebuild();
+  services_.loadBrickLinkGuide(*set_, condition, guideType);
 }
 
 void BrickLinkPriceGuideView::openListings(const RowValues& values) {

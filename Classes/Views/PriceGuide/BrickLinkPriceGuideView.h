@@ -64,8 +64,9 @@ class BrickLinkPriceGuideView : public QGroupBox {
   void loadVariant(PricingCondition condition, PricingGuideType guideType);
   void openListings(const RowValues& values);
 
-  bool isLoadingInitial() const { return isLoadingInitial_; }
-  const QSet<QString>& inFlightVariants() const { return inFlightVariants_; }
+  bool isLoadingInitial() const;
+  // The guides being loaded, by PriceGuideTexts::variantKey.
+  QSet<QString> inFlightVariants() const;
   // Whether a guide's sales figures are being worked out off the main thread.
   bool isComputingFigures() const { return !computing_.isEmpty(); }
   // The failure or no-data note under the card's content; empty when there is none.
@@ -88,15 +89,17 @@ class BrickLinkPriceGuideView : public QGroupBox {
   StackingRow* rowHeader(const QString& title, bool isNew, bool isSold);
   QWidget* variantRow(const CachedPriceGuide& guide);
   QWidget* missingVariantGrid(const QList<Variant>& missing);
-  void finishLoad(const PriceGuideServices::Outcome& outcome, bool expectRows);
+  bool isVariantInFlight(PricingCondition condition, PricingGuideType guideType) const;
+  // Follows this set's BrickLink loads, which may have started or ended while no card showed them.
+  void loadChanged(const QString& key);
+  // The note of the loads that ended last: the first load's, else a guide's failure.
+  QString noteOfLoads() const;
 
   const std::shared_ptr<CatalogSet> set_;
   const PriceGuideServices services_;
-  QSet<QString> inFlightVariants_;
   QList<SalesFiguresCache::Key> computing_;
   QList<SalesFiguresCache::Key> computed_;         // computed, waiting for the rebuild that shows them
   QList<std::shared_ptr<CachedPriceGuide>> rows_;  // the guides shown
-  bool isLoadingInitial_ = false;
   QString status_;
   QVBoxLayout* content_ = nullptr;
   QWidget* body_ = nullptr;

@@ -94,6 +94,22 @@ GenericPriceGuideView::GenericPriceGuideView(std::shared_ptr<CatalogSet> set, QS
   auto* title = styledLabel(localizedFormat(QStringLiteral("priceGuide.providerTitle %@"), {providerDisplayName_}),
                             QStringLiteral("cardTitle"), std::nullopt, true);
   content_->addWidget(title);
+  status_ = PriceGuideServices::noteFor(services_.loads->lastOutcome(set_->objectID(), providerID_),
+                                        [this] { return guides(*set_, providerID_).isEmpty(); });
+  connect(services_.loads, &PriceLoads::changed, this, &GenericPriceGuideView::loadChanged);
+  rebuild();
+}
+
+bool GenericPriceGuideView::isLoadingInitial() const {
+  return services_.loads->isRunning(set_->objectID(), PriceGuideServices::serviceKind(providerID_));
+}
+
+void GenericPriceGuideView::loadChanged(const QString& key) {
+  const QString kind = PriceGuideServices::serviceKind(providerID_);
+  if (key != PriceLoads::keyOf(set_->objectID(), kind)) return;
+  if (!isLoadingInitial()) PriceGuideServices::refresh(*set_);
+  status_ = PriceGuideServices::noteFor(services_.loads->lastOutcome(set_->objectID(), kind),
+                                        [this] { return guides(*set_, providerID_).isEmpty(); });
   rebuild();
 }
 
@@ -101,13 +117,18 @@ void GenericPriceGuideView::rebuild() {
   QVBoxLayout* column = replaceBody(body_, content_, 8);
   const QList<std::shared_ptr<CachedPriceGuide>> rows = guides(*set_, providerID_);
   if (rows.isEmpty()) {
-    column->addWidget(new PriceLoadButton(providerDisplayName_, isLoadingInitial_, [this] { load(); }));
+    auto* button = new PriceLoadButton(providerDisplayName_, isLoadingInitial(), [this] { load(); });
+    button->setPacingWait(services_.loads->pacingWait(set_->objectID(), PriceGuideServices::serviceKind(providerID_)));
+    column->addWidget(button);
   } else {
     for (const auto& guide : rows) column->addWidget(guideLine(*guide));
     if (const auto detail = detailGuide(rows)) column->addWidget(detailSection(*detail));
   }
-  if (!status_.isEmpty()) {
-    auto* label = styledLabel(status_, QStringLiteral("loadStatus"));
+  const QString note =
+      status_.isEmpty() && rows.isEmpty() && !isLoadingInitial() ? services_.idleNote(providerID_, providerDisplayName_)
+                                                                  : status_;
+  if (!note.isEmpty()) {
+    auto* label = styledLabel(note, QStringLiteral("loadStatus"));
     label->setWordWrap(true);
     column->addWidget(label);
   }
@@ -140,7 +161,7 @@ QWidget* GenericPriceGuideView::guideLine(const CachedPriceGuide& guide) {
     prices->addWidget(widget);
   };
   const std::optional<QString> currency = guide.currency();
-  const auto average = guide.avgPrice();
+  const auto average = guide.marketPrice();
   const bool flat = average && guide.minPrice() == average && guide.maxPrice() == average;
   const bool showRange = guide.minPrice() && guide.maxPrice() && !flat;
   const auto dash = [] { return styledLabel(QStringLiteral("-"), QStringLiteral("dash"), secondaryForeground()); };
@@ -206,17 +227,6 @@ QWidget* GenericPriceGuideView::detailSection(const CachedPriceGuide& guide) {
   return section;
 }
 
-void GenericPriceGuideView::load() {
-  if (!set_->setNumber() || isLoadingInitial_) return;
-  isLoadingInitial_ = true;
-  status_.clear();
-  rebuild();
-  services_.loadAllPrices(this, *set_, [this](const PriceGuideServices::Outcome& outcome) {
-    isLoadingInitial_ = false;
-    status_ =
-        PriceGuideServices::noteAfterLoad(*set_, outcome, [this] { return guides(*set_, providerID_).isEmpty(); });
-    rebuild();
-  });
-}
+void GenericPriceGuideView::load() { services_.loadPrices(*set_, providerID_); }
 
 }  // namespace pellworth

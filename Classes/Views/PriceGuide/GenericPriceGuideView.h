@@ -32,11 +32,13 @@ class GenericPriceGuideView : public QGroupBox {
                         PriceGuideServices services, QWidget* parent = nullptr);
 
   void load();
-  bool isLoadingInitial() const { return isLoadingInitial_; }
+  bool isLoadingInitial() const;
   QString statusText() const { return status_; }
 
  private:
   void rebuild();
+  // Follows the service's load of this set, which may have started or ended while no card showed it.
+  void loadChanged(const QString& key);
   QWidget* guideLine(const CachedPriceGuide& guide);
   QWidget* detailSection(const CachedPriceGuide& guide);
 
@@ -44,7 +46,6 @@ class GenericPriceGuideView : public QGroupBox {
   const QString providerID_;
   const QString providerDisplayName_;
   const PriceGuideServices services_;
-  bool isLoadingInitial_ = false;
   QString status_;
   QVBoxLayout* content_ = nullptr;
   QWidget* body_ = nullptr;

@@ -1,17 +1,18 @@
 #include "Views/PriceGuide/PriceGuideServices.h"
 
-#include "Concurrency/BackgroundWork.h"
 #include "Localization.h"
 #include "Model/CatalogSet.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "Services/PricingProviderRegistry.h"
 #include "Views/PriceGuide/ListingsWindow.h"
+#include "Views/PriceGuide/PriceGuideTexts.h"
 
 namespace pellworth {
 
 PriceGuideServices PriceGuideServices::standard() {
   PriceGuideServices services;
-  services.syncPrices = [](const QString& setNumber, const ObjectID& id) {
-    return CatalogSyncService::shared().syncPrices(setNumber, id);
+  services.syncPrices = [](const QString& setNumber, const ObjectID& id, const QString& providerID) {
+    return CatalogSyncService::shared().syncPrices(setNumber, id, providerID);
   };
   services.syncBrickLinkPriceGuide = [](const QString& setNumber, const ObjectID& id, PricingCondition condition,
                                         PricingGuideType guideType) {
@@ -19,31 +20,58 @@ PriceGuideServices PriceGuideServices::standard() {
   };
   services.now = [] { return QDateTime::currentDateTimeUtc(); };
   services.openListings = [](const ListingsWindowHandle& handle) { ListingsWindow::open(handle); };
+  services.budgetSpent = [](const QString& providerID) {
+    for (const auto& provider : PricingProviderRegistry::shared().providers()) {
+      if (provider->info().id == providerID) return !provider->budget().hasBudget();
+    }
+    return false;
+  };
   return services;
 }
 
 QString PriceGuideServices::failureMessage(const Outcome& outcome) {
   if (outcome.status == Outcome::Status::noProvider) return localized(QStringLiteral("priceGuide.noProvider"));
   if (outcome.status == Outcome::Status::notFound) return localized(QStringLiteral("priceGuide.notFound"));
-  return localizedFormat(QStringLiteral("priceGuide.loadFailed %@"), {outcome.detail});
+  return outcome.detail;
 }
 
-QString PriceGuideServices::noteAfterLoad(CatalogSet& set, const Outcome& outcome,
-                                          const std::function<bool()>& stillEmpty) {
-  if (ManagedObjectContext* context = set.managedObjectContext()) context->refresh(&set, true);
-  if (outcome.failed()) return failureMessage(outcome);
+QString PriceGuideServices::noteFor(const std::optional<Outcome>& outcome, const std::function<bool()>& stillEmpty) {
+  if (!outcome) return {};
+  if (outcome->failed()) return failureMessage(*outcome);
   if (stillEmpty && stillEmpty()) return localized(QStringLiteral("priceGuide.noData"));
   return {};
 }
 
-void PriceGuideServices::loadAllPrices(QObject* card, const CatalogSet& set,
-                                       std::function<void(const Outcome&)> done) const {
-  runInBackground(
-      networkLane(NetworkLane::prices), card,
-      [sync = syncPrices, number = set.setNumber().value_or(QString()), id = set.objectID()] {
-        return sync(number, id);
-      },
-      std::move(done));
+QString PriceGuideServices::idleNote(const QString& providerID, const QString& displayName) const {
+  if (!budgetSpent || !budgetSpent(providerID)) return {};
+  return localizedFormat(QStringLiteral("priceFailure.dailyLimit %@"), {displayName});
+}
+
+void PriceGuideServices::refresh(CatalogSet& set) {
+  if (ManagedObjectContext* context = set.managedObjectContext()) context->refresh(&set, true);
+}
+
+QString PriceGuideServices::guideKind(PricingCondition condition, PricingGuideType guideType) {
+  return QStringLiteral("bricklink:") + PriceGuideTexts::variantKey(condition, guideType);
+}
+
+bool PriceGuideServices::loadPrices(const CatalogSet& set, const QString& providerID) const {
+  const std::optional<QString> number = set.setNumber();
+  if (!number) return false;
+  return loads->start(set.objectID(), serviceKind(providerID),
+                      [sync = syncPrices, number = *number, id = set.objectID(), providerID] {
+                        return sync(number, id, providerID);
+                      });
+}
+
+bool PriceGuideServices::loadBrickLinkGuide(const CatalogSet& set, PricingCondition condition,
+                                            PricingGuideType guideType) const {
+  const std::optional<QString> number = set.setNumber();
+  if (!number) return false;
+  return loads->start(set.objectID(), guideKind(condition, guideType),
+                      [sync = syncBrickLinkPriceGuide, number = *number, id = set.objectID(), condition, guideType] {
+                        return sync(number, id, condition, guideType);
+                      });
 }
 
 }  // namespace pellworth

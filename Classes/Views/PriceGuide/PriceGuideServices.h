@@ -2,6 +2,7 @@
 
 #include "Services/CatalogSyncService.h"
 #include "Views/PriceGuide/ListingsWindowHandle.h"
+#include "Views/PriceGuide/PriceLoads.h"
 
 #include <QDateTime>
 
@@ -12,27 +13,40 @@ namespace pellworth {
 class CatalogSet;
 
 // What the price cards call: the two price loads (blocking; the cards run them off the main
-// thread), the clock of the timeframe texts and the opener of the listings window.
+// thread through `loads`), the clock of the timeframe texts and the opener of the listings window.
 struct PriceGuideServices {
   using Outcome = CatalogSyncService::PriceSyncOutcome;
 
-  std::function<Outcome(const QString& setNumber, const ObjectID& catalogSetID)> syncPrices;
+  std::function<Outcome(const QString& setNumber, const ObjectID& catalogSetID, const QString& providerID)> syncPrices;
   std::function<Outcome(const QString& setNumber, const ObjectID& catalogSetID, PricingCondition, PricingGuideType)>
       syncBrickLinkPriceGuide;
   std::function<QDateTime()> now;
   std::function<void(const ListingsWindowHandle&)> openListings;
+  // Whether the service's calls of today are used up (so that no load, daily or asked for, can run).
+  std::function<bool(const QString& providerID)> budgetSpent;
+  PriceLoads* loads = &PriceLoads::shared();
 
-  // The shared sync service, the system clock and the window manager.
+  // The shared sync service, the system clock, the window manager and the application's loads.
   static PriceGuideServices standard();
   // The text a card shows for a failed load.
   static QString failureMessage(const Outcome& outcome);
-  // Refreshes the set so that the guides the load stored show, then gives the card's note: the
-  // failure's message, the no-data text when `stillEmpty()` holds after a good load, else none.
-  static QString noteAfterLoad(CatalogSet& set, const Outcome& outcome, const std::function<bool()>& stillEmpty);
+  // The card's note for a load's outcome: the failure's message, the no-data text when
+  // `stillEmpty()` holds after a good load, else none.
+  static QString noteFor(const std::optional<Outcome>& outcome, const std::function<bool()>& stillEmpty);
+  // The note of a card without prices and without a note of its own load: that the service's
+  // calls of today are used up, when they are.
+  QString idleNote(const QString& providerID, const QString& displayName) const;
+  // Refreshes the set so that the guides a load stored show.
+  static void refresh(CatalogSet& set);
 
-  // Runs syncPrices for the set off the main thread; `done` gets the outcome on the main thread
-  // unless `card` is gone by then, so a late answer never touches a closed card.
-  void loadAllPrices(QObject* card, const CatalogSet& set, std::function<void(const Outcome&)> done) const;
+  // The load kinds of `loads`: a whole service's load, one BrickLink guide's.
+  static QString serviceKind(const QString& providerID) { return providerID; }
+  static QString guideKind(PricingCondition condition, PricingGuideType guideType);
+
+  // Starts the prices load of the service for the set; false while one runs.
+  bool loadPrices(const CatalogSet& set, const QString& providerID) const;
+  // Starts the load of one BrickLink guide for the set; false while one runs.
+  bool loadBrickLinkGuide(const CatalogSet& set, PricingCondition condition, PricingGuideType guideType) const;
 };
 
 }  // namespace pellworth

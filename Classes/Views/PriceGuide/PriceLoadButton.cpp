@@ -2,6 +2,7 @@
 
 #include "ActivitySpinner.h"
 #include "Localization.h"
+#include "Providers/PriceFailureTexts.h"
 #include "WrappingButton.h"
 
 #include <QHBoxLayout>
@@ -33,9 +34,19 @@ void PriceLoadButton::setLoading(bool loading) {
   spinner_->setVisible(loading);
   button_->setEnabled(!loading);
   button_->setIcon(loading ? QIcon() : style()->standardIcon(QStyle::SP_ArrowDown, nullptr, this));
+  if (loading && pacingWait_) {
+    button_->setText(localizedFormat(QStringLiteral("priceGuide.pacingWait %@ %@"),
+                                     {PriceFailureTexts::waitText((*pacingWait_ + 999) / 1000), providerDisplayName_}));
+    return;
+  }
   button_->setText(
       localizedFormat(loading ? QStringLiteral("priceGuide.loadingFrom %@") : QStringLiteral("priceGuide.loadFrom %@"),
                       {providerDisplayName_}));
+}
+
+void PriceLoadButton::setPacingWait(std::optional<qint64> milliseconds) {
+  pacingWait_ = milliseconds;
+  setLoading(loading_);
 }
 
 }  // namespace pellworth

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -22,6 +23,8 @@ class PriceLoadButton : public QWidget {
                   QWidget* parent = nullptr);
 
   void setLoading(bool loading);
+  // While loading: how long the load waits for the service's request limit, which it then says.
+  void setPacingWait(std::optional<qint64> milliseconds);
   bool isLoading() const { return loading_; }
   QPushButton* button() const { return button_; }
 
@@ -31,6 +34,7 @@ class PriceLoadButton : public QWidget {
   QPushButton* button_ = nullptr;
   ActivitySpinner* spinner_ = nullptr;
   bool loading_ = false;
+  std::optional<qint64> pacingWait_;
 };
 
 }  // namespace pellworth

@@ -122,7 +122,14 @@ QWidget* APIKeysSettingsTab::makeRow(const APIKeysSettingsViewModel::Row& row) {
     texts->addWidget(subtitle);
   }
   texts->addWidget(styledLabel(row.lastUsed, TextStyle::caption, primaryForeground()));
-  line->addLayout(texts);
+  if (!row.missingSecrets.isEmpty()) {
+    auto* missing = styledLabel(row.missingSecrets, TextStyle::caption, readableStatusColor(QColor(Qt::red)));
+    missing->setObjectName(QStringLiteral("missingSecrets"));
+    missing->setTextFormat(Qt::PlainText);
+    missing->setWordWrap(true);
+    texts->addWidget(missing);
+  }
+  line->addLayout(texts, row.missingSecrets.isEmpty() ? 0 : 1);
   if (row.showsDisabledTag) {
     auto* tag = styledLabel(localized(QStringLiteral("settings.apiKeys.disabledTag")), TextStyle::caption2,
                             readableOn(secondaryForeground(), secondaryForeground(), 0.15));
@@ -169,6 +176,8 @@ void APIKeysSettingsTab::openSheet(const APIKeysSettingsViewModel::SheetTarget& 
   sheet_ = sheetFactory_(target, this);
   if (!sheet_) return;
   sheet_->setAttribute(Qt::WA_DeleteOnClose);
+  // An edit may have entered a secret the keyring had lost.
+  connect(sheet_, &QDialog::finished, model_, &APIKeysSettingsViewModel::reload);
   sheet_->open();
 }
 

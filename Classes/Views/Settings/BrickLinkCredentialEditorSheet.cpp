@@ -185,7 +185,8 @@ void BrickLinkCredentialEditorSheet::showEvent(QShowEvent* event) {
 }
 
 void BrickLinkCredentialEditorSheet::reject() {
-  if (model_->isWorking()) return;  // Escape waits for the running save
+  // Escape and Cancel stop the service's check; a running write is waited for.
+  if (model_->isWorking() && !model_->cancelCheck()) return;
   QDialog::reject();
 }
 

@@ -72,7 +72,7 @@ void addButtonBar(QVBoxLayout* column, QPushButton*& cancel, QPushButton*& save)
 void showWorkingState(const CredentialFormModel& model, QPushButton* cancel, QPushButton* save, QLabel* topLevelError) {
   save->setText(localized(model.saveButtonKey()));
   save->setEnabled(!model.isWorking());
-  cancel->setEnabled(!model.isWorking());
+  cancel->setEnabled(!model.isWorking() || model.isChecking());
   topLevelError->setText(model.topLevelError().value_or(QString()));
   topLevelError->setVisible(model.topLevelError().has_value());
 }

@@ -115,6 +115,7 @@ TEST_F(CollectionHelpers, PreferredPriceGuidePrefersUsedSoldThenUsedThenNewest) 
     g->setConditionType(condition);
     g->setGuideType(type);
     g->setLastFetchDate(date);
+    g->setAvgPrice(Decimal(25));
     return g;
   };
   EXPECT_EQ(f.unowned->preferredPriceGuide(), nullptr);
@@ -127,6 +128,20 @@ TEST_F(CollectionHelpers, PreferredPriceGuidePrefersUsedSoldThenUsedThenNewest) 
   const auto usedSold = guide(QStringLiteral("used"), QStringLiteral("sold"), now.addYears(-2));
   EXPECT_EQ(f.unowned->preferredPriceGuide(), usedSold);
   Q_UNUSED(undated);
+
+  // A newer guide without a price never wins: none stored, or the zeros of no sales and no listings.
+  const struct {
+    std::optional<Decimal> average;
+    qint32 sold;
+    bool wins;
+  } cases[] = {{std::nullopt, 0, false}, {Decimal(0), 0, false}, {Decimal(0), 3, true}, {Decimal(7), 0, true}};
+  for (const auto& c : cases) {
+    const auto newer = guide(QStringLiteral("used"), QStringLiteral("sold"), now);
+    newer->setAvgPrice(c.average);
+    newer->setQuantitySold(c.sold);
+    EXPECT_EQ(f.unowned->preferredPriceGuide() == newer, c.wins) << c.sold;
+    newer->setLastFetchDate(now.addYears(-10));  // out of the next case's way
+  }
 }
 
 TEST_F(CollectionHelpers, SourceDisplayNameOfAFigure) {

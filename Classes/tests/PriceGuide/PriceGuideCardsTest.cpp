@@ -6,6 +6,7 @@
 #include "Views/PriceGuide/BrickLinkPriceGuideView.h"
 #include "Views/PriceGuide/GenericPriceGuideView.h"
 #include "Views/PriceGuide/PriceLoadButton.h"
+#include "Pacing/RateLimiter.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -142,7 +143,7 @@ TEST_F(BrickLinkCardTest, AFailedLoadShowsItsMessageAndALoadWithoutRowsSaysSo) {
   BrickLinkPriceGuideView card(set_, services());
   loadButton(card)->button()->click();
   ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
-  EXPECT_EQ(card.statusText(), QStringLiteral("Prices could not be loaded: HTTP 503 from the service"));
+  EXPECT_EQ(card.statusText(), QStringLiteral("HTTP 503 from the service"));
   EXPECT_EQ(texts(card, QStringLiteral("loadStatus")), QStringList{card.statusText()});
   EXPECT_TRUE(loadButton(card)->button()->isEnabled());
 
@@ -190,12 +191,72 @@ TEST_F(BrickLinkCardTest, ALoadThatEndsAfterTheCardClosedTouchesNothing) {
   blocking_ = true;
   auto* card = new BrickLinkPriceGuideView(set_, services());
   loadButton(*card)->button()->click();
-  ASSERT_TRUE(waitFor([&] { return loads_ == 1; }));
+  ASSERT_TRUE(waitFor([&] { return loadCount_ == 1; }));
   delete card;
   release_.release();
   waitForPool(networkLane(NetworkLane::prices), test::timeBound(5000));
   QTest::qWait(10);  // the result is delivered, and dropped
   SUCCEED();
+}
+
+// A load belongs to no page: a card made again while it runs shows it under way and then its
+// answer, one made after it ended shows the answer, and each card's button asks its own service.
+TEST_F(BrickLinkCardTest, ACardMadeAgainFollowsTheLoadOfTheServiceItNames) {
+  const struct {
+    const char* provider;
+    bool failed;
+    bool endsWhileAway;
+  } cases[] = {{"bricklink", false, false},   {"bricklink", true, false},   {"bricklink", false, true},
+               {"brickeconomy", false, false}, {"brickeconomy", true, true}, {"brickeconomy", false, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString provider = QString::fromLatin1(c.provider);
+    SCOPED_TRACE((provider + u' ' + QString::number(c.failed) + QString::number(c.endsWhileAway)).toStdString());
+    set_ = makeSet(QStringLiteral("case-%1").arg(n++));
+    serviceLoads_.clear();
+    loadCount_ = 0;
+    const auto makeCard = [&]() -> QWidget* {
+      if (provider == QStringLiteral("bricklink")) return new BrickLinkPriceGuideView(set_, services());
+      return new GenericPriceGuideView(set_, provider, QStringLiteral("BrickEconomy"), services());
+    };
+    const auto loading = [&](QWidget* card) {
+      if (auto* brickLink = qobject_cast<BrickLinkPriceGuideView*>(card)) return brickLink->isLoadingInitial();
+      return static_cast<GenericPriceGuideView*>(card)->isLoadingInitial();
+    };
+    const auto status = [&](QWidget* card) {
+      if (auto* brickLink = qobject_cast<BrickLinkPriceGuideView*>(card)) return brickLink->statusText();
+      return static_cast<GenericPriceGuideView*>(card)->statusText();
+    };
+    outcome_ = c.failed ? PriceGuideServices::Outcome{PriceGuideServices::Outcome::Status::failed,
+                                                      QStringLiteral("The service is failing."), 0}
+                        : PriceGuideServices::Outcome{};
+    onLoad_ = [this, provider, failed = c.failed] {
+      if (!failed) storeInBackground(provider, QStringLiteral("new"), QStringLiteral("sold"));
+    };
+    blocking_ = true;
+
+    std::unique_ptr<QWidget> first(makeCard());
+    loadButton(*first)->button()->click();
+    ASSERT_TRUE(waitFor([&] { return loadCount_ == 1; }));
+    first.reset();  // the user looks at another set
+    if (c.endsWhileAway) {
+      release_.release();
+      ASSERT_TRUE(waitFor([&] { return !loads_.isRunning(set_->objectID(), provider); }));
+    }
+    std::unique_ptr<QWidget> again(makeCard());
+    if (!c.endsWhileAway) {
+      EXPECT_TRUE(loading(again.get()));
+      ASSERT_NE(loadButton(*again), nullptr);
+      EXPECT_TRUE(loadButton(*again)->isLoading());
+      release_.release();
+      ASSERT_TRUE(waitFor([&] { return !loading(again.get()); }));
+    }
+    QTest::qWait(0);
+    EXPECT_EQ(status(again.get()), c.failed ? QStringLiteral("The service is failing.") : QString());
+    EXPECT_EQ(loadButton(*again) != nullptr, c.failed);
+    EXPECT_EQ(loadCount_, 1);
+    EXPECT_EQ(serviceLoads_, QStringList{provider});
+  }
 }
 
 TEST_F(BrickLinkCardTest, ASetWithoutNumberNeverLoads) {
@@ -204,7 +265,7 @@ TEST_F(BrickLinkCardTest, ASetWithoutNumberNeverLoads) {
   loadButton(card)->button()->click();
   EXPECT_FALSE(card.isLoadingInitial());
   waitForPool(networkLane(NetworkLane::prices), test::timeBound(5000));
-  EXPECT_EQ(loads_, 0);
+  EXPECT_EQ(loadCount_, 0);
 }
 
 TEST_F(BrickLinkCardTest, ALargeGuidesFiguresComeFromTheBackgroundOnceAndEqualTheDirectOnes) {
@@ -411,7 +472,7 @@ TEST_F(GenericCardTest, LoadingShowsItsStatesAndEndsInRowsAFailureOrNoData) {
   outcome_ = {PriceGuideServices::Outcome::Status::failed, QStringLiteral("Daily limit reached"), 0};
   loadButton(card)->button()->click();
   ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
-  EXPECT_EQ(card.statusText(), QStringLiteral("Prices could not be loaded: Daily limit reached"));
+  EXPECT_EQ(card.statusText(), QStringLiteral("Daily limit reached"));
 
   outcome_ = {};
   onLoad_ = [this] { storeInBackground(QStringLiteral("bricklink"), QStringLiteral("new"), QStringLiteral("sold")); };
@@ -428,6 +489,44 @@ TEST_F(GenericCardTest, LoadingShowsItsStatesAndEndsInRowsAFailureOrNoData) {
   EXPECT_EQ(card.statusText(), QString());
   EXPECT_EQ(texts(card, QStringLiteral("average")), QStringList{"$100.00"});
   EXPECT_EQ(loadButton(card), nullptr);
+}
+
+// A load held by its service's request limit says so while the wait lasts; pacing too short to
+// notice goes unsaid.
+TEST_F(GenericCardTest, AWaitForTheServicesLimitIsSaidWhileItLasts) {
+  QSemaphore paced, afterWait;
+  onLoad_ = [&] {
+    RateLimiter limiter(1, 49.0,
+                        RateLimiter::Clock{[] { return 0.0; }, [&](qint64, const CancellationToken&) { paced.acquire(); }});
+    limiter.acquire();
+    limiter.acquire();  // the window is full: 49 s to the next request
+    afterWait.acquire();
+  };
+  GenericPriceGuideView card(set_, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), services());
+  loadButton(card)->button()->click();
+  const auto buttonText = [&] { return loadButton(card) ? loadButton(card)->button()->text() : QString(); };
+  EXPECT_TRUE(waitFor([&] { return buttonText() == QStringLiteral("Waiting 49 seconds for BrickEconomy's request limit…"); }))
+      << buttonText().toStdString();
+  paced.release();
+  EXPECT_TRUE(waitFor([&] { return buttonText() == QStringLiteral("Loading Prices from BrickEconomy…"); }))
+      << buttonText().toStdString();
+  afterWait.release();
+  ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
+}
+
+// With the day's calls used up, a card without prices says so, rather than offering a load that
+// cannot run as if nothing were wrong.
+TEST_F(GenericCardTest, AUsedUpDailyBudgetIsSaidWhereThePricesWouldShow) {
+  for (const bool spent : {false, true}) {
+    PriceGuideServices withBudget = services();
+    withBudget.budgetSpent = [spent](const QString& id) { return spent && id == QStringLiteral("brickeconomy"); };
+    GenericPriceGuideView card(set_, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), withBudget);
+    BrickLinkPriceGuideView brickLink(set_, withBudget);
+    EXPECT_EQ(texts(card, QStringLiteral("loadStatus")),
+              spent ? QStringList{"Today's BrickEconomy requests are used up. Prices can be loaded again tomorrow."}
+                    : QStringList{});
+    EXPECT_TRUE(texts(brickLink, QStringLiteral("loadStatus")).isEmpty());
+  }
 }
 
 }  // namespace

@@ -67,9 +67,11 @@ class PriceGuideTest : public testing::Test {
   std::function<void()> onLoad_;
   bool blocking_ = false;
   QSemaphore release_;
-  std::atomic<int> loads_ = 0;
+  std::atomic<int> loadCount_ = 0;
   QList<ListingsWindowHandle> opened_;
   QStringList variantLoads_;
+  QStringList serviceLoads_;  // the service each whole load asked
+  PriceLoads loads_;
 
   ManagedObjectContext& view() { return persistence_.viewContext(); }
 
@@ -109,12 +111,15 @@ class PriceGuideTest : public testing::Test {
   PriceGuideServices services() {
     PriceGuideServices result;
     auto answer = [this] {
-      ++loads_;
+      ++loadCount_;
       if (blocking_) release_.acquire();
       if (onLoad_) onLoad_();
       return outcome_;
     };
-    result.syncPrices = [answer](const QString&, const ObjectID&) { return answer(); };
+    result.syncPrices = [this, answer](const QString&, const ObjectID&, const QString& providerID) {
+      postToMainThread([this, providerID] { serviceLoads_.append(providerID); });
+      return answer();
+    };
     result.syncBrickLinkPriceGuide = [this, answer](const QString&, const ObjectID&, PricingCondition condition,
                                                     PricingGuideType guideType) {
       postToMainThread([this, condition, guideType] {
@@ -124,6 +129,7 @@ class PriceGuideTest : public testing::Test {
     };
     result.now = [this] { return now_; };
     result.openListings = [this](const ListingsWindowHandle& handle) { opened_.append(handle); };
+    result.loads = &loads_;
     return result;
   }
 

@@ -29,20 +29,16 @@ class PriceServers {
                  .arg(set, QString::fromStdString(request.get_param_value("new_or_used")),
                       QString::fromStdString(request.get_param_value("guide_type")),
                       QString::fromStdString(request.get_param_value("currency_code"))));
-      if (failing) {
-        response.status = 500;
-        return;
-      }
-      response.set_content(brickLinkGuide(set, request.get_param_value("new_or_used")), "application/json");
+      if (answerTrouble(response)) return;
+      response.set_content(emptyGuides ? emptyBrickLinkGuide(set) : brickLinkGuide(set, request.get_param_value("new_or_used")),
+                           "application/json");
     });
     server.server().Get(R"(/api/v1/set/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
       const QString set = QString::fromStdString(request.matches[1]);
       record(QStringLiteral("brickeconomy %1").arg(set));
-      if (failing) {
-        response.status = failingStatus;
-        return;
-      }
-      response.set_content(brickEconomySet(set), "application/json");
+      if (answerTrouble(response)) return;
+      response.set_content(emptyGuides ? std::string(R"({"data": {"set_number": "x"}})") : brickEconomySet(set),
+                           "application/json");
     });
   }
 
@@ -86,10 +82,52 @@ class PriceServers {
   QDateTime now = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
   std::atomic<double> pacingSeconds = 1000.0;
   std::atomic<bool> failing = false;
-  std::atomic<int> failingStatus = 500;  // BrickEconomy's answer while failing
+  std::atomic<int> failingStatus = 500;  // both services' answer while failing
+  std::atomic<bool> malformed = false;   // a 200 answer that is no JSON
+  std::atomic<bool> emptyGuides = false;  // the answers for a set without sales, listings or values
   LoopbackServer server;
 
+  // The Retry-After header of a failing answer, when not empty.
+  void setRetryAfter(std::string value) {
+    std::lock_guard lock(mutex_);
+    retryAfter_ = std::move(value);
+  }
+  // When not empty, every answer is a BrickLink meta refusal with this description.
+  void setBrickLinkRefusal(std::string description) {
+    std::lock_guard lock(mutex_);
+    brickLinkRefusal_ = std::move(description);
+  }
+
  private:
+  bool answerTrouble(httplib::Response& response) const {
+    std::lock_guard lock(mutex_);
+    if (failing) {
+      response.status = failingStatus;
+      if (!retryAfter_.empty()) response.set_header("Retry-After", retryAfter_);
+      return true;
+    }
+    if (malformed) {
+      response.set_content(R"({"meta": {"code": 200, "description": "OK")", "application/json");
+      return true;
+    }
+    if (!brickLinkRefusal_.empty()) {
+      response.set_content(R"({"meta": {"description": ")" + brickLinkRefusal_ +
+                               R"(", "message": "BAD_OAUTH_REQUEST", "code": 401}})",
+                           "application/json");
+      return true;
+    }
+    return false;
+  }
+
+  static std::string emptyBrickLinkGuide(const QString& set) {
+    return QStringLiteral(R"({"meta": {"description": "OK", "message": "OK", "code": 200},
+      "data": {"item": {"no": "%1", "type": "SET"}, "new_or_used": "N", "currency_code": "USD",
+               "min_price": "0.0000", "max_price": "0.0000", "avg_price": "0.0000", "qty_avg_price": "0.0000",
+               "unit_quantity": 0, "total_quantity": 0, "price_detail": []}})")
+        .arg(set)
+        .toStdString();
+  }
+
   void record(const QString& line) {
     std::lock_guard lock(mutex_);
     requests_.append(line);
@@ -118,6 +156,8 @@ class PriceServers {
 
   mutable std::mutex mutex_;
   QStringList requests_;
+  std::string retryAfter_;
+  std::string brickLinkRefusal_;
 };
 
 }  // namespace pellworth::test

@@ -195,8 +195,9 @@ TEST_F(CatalogSyncTest, FailuresAreLoggedAndKeepTheStoredGuides) {
   EXPECT_EQ(log.count(QStringLiteral("sync: Failed to sync prices for 6000-1: ")), 1);
   // The caller hears of the failure with its reason, never as an empty success.
   EXPECT_EQ(outcome.status, CatalogSyncService::PriceSyncOutcome::Status::failed);
-  EXPECT_FALSE(outcome.detail.isEmpty());
-  EXPECT_TRUE(log.text().contains(outcome.detail));
+  EXPECT_EQ(outcome.detail,
+            QStringLiteral("BrickEconomy is having trouble right now (error 500). Nothing was changed; try again later."));
+  EXPECT_TRUE(log.text().contains(QStringLiteral("HTTP error 500")));  // the log keeps the technical reason
   EXPECT_EQ(guideKeys(set), QStringList{"brickeconomy new|sold"});
   EXPECT_FALSE(log.text().contains(QStringLiteral("token")));
 }
@@ -212,7 +213,8 @@ TEST_F(CatalogSyncTest, AServiceWithoutTheSetSaysSoInTheCollectorsWords) {
     const char* message;
   } cases[] = {
       {404, CatalogSyncService::PriceSyncOutcome::Status::notFound, "The price service has no price for this set."},
-      {500, CatalogSyncService::PriceSyncOutcome::Status::failed, "Prices could not be loaded: HTTP error 500"},
+      {500, CatalogSyncService::PriceSyncOutcome::Status::failed,
+       "BrickEconomy is having trouble right now (error 500). Nothing was changed; try again later."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
@@ -222,6 +224,104 @@ TEST_F(CatalogSyncTest, AServiceWithoutTheSetSaysSoInTheCollectorsWords) {
     EXPECT_EQ(outcome.status, c.outcome);
     EXPECT_TRUE(outcome.failed());
     EXPECT_EQ(PriceGuideServices::failureMessage(outcome), QString::fromUtf8(c.message));
+  }
+}
+
+// Each service asked by name, with both services' credentials stored: what it answers decides
+// the outcome and its words, only that service is asked, and a failure keeps the stored guides.
+TEST_F(CatalogSyncTest, EachServiceAskedByNameAnswersForItselfInTheCollectorsWords) {
+  using Status = CatalogSyncService::PriceSyncOutcome::Status;
+  useBrickLink();
+  prices_.brickEconomyToken = QStringLiteral("token");
+  const ObjectID set = ownedSet(QStringLiteral("6000-1"));
+  addGuide(set, QStringLiteral("rapidapi"), "new", "sold", clock_.addDays(-9));
+  const QString stillThere = QStringLiteral("rapidapi new|sold");
+  const auto budgetUsed = [this](const QString& id) {
+    for (const auto& provider : registry_->providers())
+      if (provider->info().id == id) return provider->budget().usedToday();
+    return qint64(-1);
+  };
+  const struct {
+    const char* service;
+    const char* trouble;
+    Status status;
+    const char* message;  // what the card says; empty: no note
+    QStringList guides;   // of that service, after the load
+  } cases[] = {
+      {"bricklink", "500", Status::failed,
+       "BrickLink is having trouble right now (error 500). Nothing was changed; try again later.", {}},
+      {"bricklink", "429", Status::failed,
+       "BrickLink is taking no more requests for now. Nothing was changed; try again later.", {}},
+      {"bricklink", "429 after 120", Status::failed,
+       "BrickLink is taking no more requests for now. Nothing was changed; try again in about 2 minutes.", {}},
+      {"bricklink", "malformed", Status::failed,
+       "BrickLink sent an answer that could not be read. Nothing was changed; try again later.", {}},
+      {"bricklink", "SIGNATURE_INVALID", Status::failed,
+       "BrickLink could not verify the request's signature: the Consumer Secret or the Token Secret is wrong. Copy "
+       "both again from BrickLink's API page (My BrickLink › API) and enter them in Settings › API Keys.",
+       {}},
+      {"bricklink", "TOKEN_EXPIRED", Status::failed,
+       "The BrickLink access token has expired. Make a new access token on BrickLink's API page (My BrickLink › "
+       "API) and enter its Token Value and Token Secret in Settings › API Keys.",
+       {}},
+      {"bricklink", "empty", Status::stored, "", {"bricklink new|sold"}},
+      {"bricklink", "", Status::stored, "", {"bricklink new|sold"}},
+      {"brickeconomy", "500", Status::failed,
+       "BrickEconomy is having trouble right now (error 500). Nothing was changed; try again later.", {}},
+      {"brickeconomy", "429 after 40", Status::failed,
+       "BrickEconomy is taking no more requests for now. Nothing was changed; try again in 40 seconds.", {}},
+      {"brickeconomy", "malformed", Status::failed,
+       "BrickEconomy sent an answer that could not be read. Nothing was changed; try again later.", {}},
+      {"brickeconomy", "401", Status::failed,
+       "BrickEconomy refused the stored API token. Check the token in Settings › API Keys.", {}},
+      {"brickeconomy", "empty", Status::stored, "", {}},
+      {"brickeconomy", "", Status::stored, "", {"brickeconomy new|sold", "brickeconomy used|sold"}},
+  };
+  for (const auto& c : cases) {
+    const QString service = QString::fromLatin1(c.service);
+    const QString trouble = QString::fromLatin1(c.trouble);
+    SCOPED_TRACE((service + u' ' + trouble).toStdString());
+    const QStringList parts = trouble.split(u' ');
+    const bool status = parts[0].toInt() > 0;
+    prices_.failing = status;
+    prices_.failingStatus = status ? parts[0].toInt() : 500;
+    prices_.setRetryAfter(parts.size() == 3 ? parts[2].toStdString() : std::string());
+    prices_.malformed = trouble == QStringLiteral("malformed");
+    prices_.emptyGuides = trouble == QStringLiteral("empty");
+    prices_.setBrickLinkRefusal(trouble.contains(u'_') ? trouble.toStdString() : std::string());
+    const qsizetype asked = prices_.requests().size();
+    const qint64 budget = budgetUsed(service);
+
+    CatalogSyncService::PriceSyncOutcome outcome;
+    test::await(test::runOnPool(servicePool(), [&] { outcome = sync_.syncPrices(QStringLiteral("6000-1"), set, service); }));
+
+    EXPECT_EQ(outcome.status, c.status);
+    const QStringList requests = prices_.requests().mid(asked);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests[0].startsWith(service + u' ')) << requests[0].toStdString();
+    EXPECT_EQ(budgetUsed(service), budget + 1);
+    EXPECT_EQ(PriceGuideServices::noteFor(outcome, [] { return true; }),
+              outcome.status == Status::stored && QString::fromUtf8(c.message).isEmpty()
+                  ? QStringLiteral("No prices were found for this set.")
+                  : QString::fromUtf8(c.message));
+    QStringList ofService;
+    for (const QString& key : guideKeys(set)) {
+      if (key.startsWith(service + u' ')) ofService.append(key);
+    }
+    EXPECT_EQ(ofService, c.guides);
+    EXPECT_TRUE(guideKeys(set).contains(stillThere));
+  }
+  // A guide of no sales and no listings holds no price, never a price of zero.
+  prices_.failing = false;
+  prices_.malformed = false;
+  prices_.setBrickLinkRefusal({});
+  prices_.emptyGuides = true;
+  test::await(test::runOnPool(servicePool(), [&] { sync_.syncPrices(QStringLiteral("6000-1"), set, "bricklink"); }));
+  for (const auto& guide : object<CatalogSet>(set)->cachedPriceGuides()) {
+    if (guide->providerName() != QStringLiteral("bricklink")) continue;
+    EXPECT_EQ(guide->avgPrice(), std::nullopt);
+    EXPECT_EQ(guide->minPrice(), std::nullopt);
+    EXPECT_EQ(guide->maxPrice(), std::nullopt);
   }
 }
 

@@ -74,6 +74,44 @@ TEST_F(APIKeysTest, RowsShowNameServiceLastUseAndTheDisabledTag) {
   EXPECT_FALSE(rows[3].editTarget.has_value());
 }
 
+// A secret the keyring lost (a reset keyring, a cleaned-up login) leaves a record that looks
+// whole: its row says which value is gone and asks for it again.
+TEST_F(APIKeysTest, ARowSaysWhichSecretTheKeyringNoLongerHolds) {
+  await(env_.store.add("brickeconomy", "Key", {{"api_token", "t"}}));
+  await(env_.store.add("bricklink", "Shop", {{"consumer_key", "k"}, {"consumer_secret", "s"}}));
+  const auto brickLink = env_.store.activeCredential("bricklink");
+  await(env_.store.addToken(brickLink, std::nullopt, QStringLiteral("192.0.2.0/24"), "v", "w"));
+  const auto brickEconomy = env_.store.activeCredential("brickeconomy");
+  const auto tokens = env_.store.sortedTokens(brickLink);
+  ASSERT_EQ(tokens.size(), 1);
+  const struct {
+    QString account;
+    QString row;  // brickeconomy's, then bricklink's
+    QString brickLinkRow;
+  } cases[] = {
+      {QString(), QString(), QString()},
+      {CredentialStore::fieldAccount("brickeconomy", *brickEconomy->id(), "api_token"),
+       "The keyring no longer holds its API Token. Click Edit and enter it again; prices cannot be loaded until then.",
+       QString()},
+      {CredentialStore::tokenAccount("bricklink", *brickLink->id(), *tokens[0]->id(), "token_secret"),
+       "The keyring no longer holds its API Token. Click Edit and enter it again; prices cannot be loaded until then.",
+       "The keyring no longer holds its Token Secret. Click Edit and enter it again; prices cannot be loaded until "
+       "then."},
+  };
+  for (const auto& c : cases) {
+    if (!c.account.isEmpty()) env_.keychain.deleteItem(c.account);  // as a reset keyring would have it
+    model_.reload();
+    ASSERT_TRUE(test::waitFor([&] {
+      const auto rows = model_.rows();
+      return rows.size() == 2 && rows[0].missingSecrets == c.row && rows[1].missingSecrets == c.brickLinkRow;
+    })) << c.account.toStdString() << " " << model_.rows().value(1).missingSecrets.toStdString();
+  }
+  // Entered again, the mark goes once the editor closes.
+  await(env_.store.update(brickEconomy, "Key", {{"api_token", "t2"}}));
+  model_.reload();
+  ASSERT_TRUE(test::waitFor([&] { return model_.rows().value(0).missingSecrets.isEmpty(); }));
+}
+
 TEST_F(APIKeysTest, TheAutomaticRefreshSwitchWritesItsKey) {
   EXPECT_FALSE(model_.autoRefreshEnabled());
   model_.setAutoRefreshEnabled(true);

@@ -222,11 +222,35 @@ TEST_F(BrickLinkEditorTest, ARefusedVerificationShowsBrickLinksTextAndChangesNot
   ASSERT_TRUE(test::waitUntilIdle(*form));
 
   ASSERT_TRUE(form->topLevelError().has_value());
-  EXPECT_TRUE(form->topLevelError()->startsWith("BrickLink rejected the credentials (401"))
+  EXPECT_TRUE(form->topLevelError()->startsWith("BrickLink refused the credentials (401"))
       << form->topLevelError()->toStdString();
   EXPECT_EQ(dismissed.count(), 0);
   EXPECT_EQ(credential->name(), QStringLiteral("Shop"));
   EXPECT_EQ(storedPatterns(credential).size(), 2);  // the removed token stays stored
+}
+
+// A slow service's check may take its whole time-out; Cancel stops it at once and stores nothing.
+TEST_F(BrickLinkEditorTest, CancelStopsASlowCheckAndStoresNothing) {
+  auto form = editor();
+  form->setConsumerKey(kKey);
+  form->setConsumerSecret(kSecret);
+  fillToken(*form, 0, "192.0.2.99", "", kTokenA);
+  env_.brickLink.hold();
+  form->verifyAndSave();
+  ASSERT_TRUE(test::waitFor([&] { return !env_.brickLink.verifiedTokens().isEmpty(); }));
+  EXPECT_TRUE(form->isWorking());
+  EXPECT_TRUE(form->isChecking());
+
+  EXPECT_TRUE(form->cancelCheck());
+  EXPECT_FALSE(form->isWorking());
+  EXPECT_FALSE(form->cancelCheck());
+  // The check's request ends while the service still holds its answer.
+  EXPECT_TRUE(waitForPool(servicePool(), test::timeBound(5000)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->topLevelError(), std::nullopt);
+  EXPECT_FALSE(form->isWorking());
+  EXPECT_EQ(env_.store.activeCredential("bricklink"), nullptr);
+  env_.brickLink.release();
 }
 
 TEST_F(BrickLinkEditorTest, SavingAnEditDeletesRemovedTokensAndAppendsNewOnes) {

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,9 +44,24 @@ class BrickLinkVerifyServer {
         std::lock_guard lock(mutex_);
         tokens_.append(token.captured(1));
       }
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      released_.wait(lock, [this] { return !holding_; });
       response.set_content(answer_, "application/json");
     });
+  }
+  ~BrickLinkVerifyServer() { release(); }
+
+  // A slow service: answers wait until release().
+  void hold() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      holding_ = false;
+    }
+    released_.notify_all();
   }
 
   PriceServiceContext context() {
@@ -80,6 +96,8 @@ class BrickLinkVerifyServer {
   mutable std::mutex mutex_;
   std::string answer_ = kAccepted;
   QStringList tokens_;
+  bool holding_ = false;
+  std::condition_variable released_;
 
  public:
   // Last, so that its threads end before the state its handler uses is destroyed.

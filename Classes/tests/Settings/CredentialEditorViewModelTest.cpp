@@ -22,7 +22,7 @@ class CheckingProvider : public PricingProvider {
       : PricingProvider(info, std::make_shared<DailyCallBudget>(info.id, 100, &defaults)) {}
   QList<PriceResult> fetchPrices(const QString&, const CancellationToken&) override { return {}; }
   std::optional<QString> credentialStatus() override { return std::nullopt; }
-  std::optional<QString> verifyCredentials(const QHash<QString, QString>& values) override {
+  std::optional<QString> verifyCredentials(const QHash<QString, QString>& values, const CancellationToken&) override {
     if (delayMs > 0) QThread::msleep(delayMs);
     verified.append(values);
     verifications.fetch_add(1);  // what a test polls while the worker may still append
@@ -117,6 +117,29 @@ TEST_F(CredentialEditorTest, EditingLoadsTheStoredSecretsAndUpdatesInPlace) {
   EXPECT_EQ(credential->name(), QStringLiteral("New"));
   EXPECT_EQ(brickEconomy_->verified.first().value("api_token"), QStringLiteral("stored-token"));
   EXPECT_EQ(env_.storedCount(APICredentialRecord::entityName()), 1);
+}
+
+// A value the keyring lost is asked for again where it is typed, not shown as an empty field
+// that looks merely unfilled.
+TEST_F(CredentialEditorTest, AValueTheKeyringLostIsAskedForAgain) {
+  for (const bool lost : {false, true}) {
+    await(env_.store.add("brickeconomy", "Key", {{"api_token", "stored-token"}}));
+    const auto credential = env_.store.activeCredential("brickeconomy");
+    if (lost) {
+      env_.keychain.deleteItem(CredentialStore::fieldAccount("brickeconomy", *credential->id(), "api_token"));
+    }
+    auto form = editor("brickeconomy", credential);
+    ASSERT_TRUE(test::waitFor([&] { return form->fieldValue("api_token") == (lost ? "" : "stored-token"); }));
+    await(env_.store.missingSecrets(credential));  // asked after the form's own question
+    QTest::qWait(10);                              // whose answer then reaches the form
+    EXPECT_EQ(form->fieldErrors().contains("api_token"), lost);
+    if (lost) {
+      EXPECT_EQ(form->fieldErrors().value("api_token"), "The keyring no longer holds this value. Enter it again.");
+      form->setFieldValue("api_token", "typed-again");
+      EXPECT_FALSE(form->fieldErrors().contains("api_token"));
+    }
+    await(env_.store.remove(credential));
+  }
 }
 
 TEST_F(CredentialEditorTest, AServiceWithoutAnAdapterCannotBeSaved) {
