@@ -234,7 +234,27 @@ class PartsChecklistViewModel::EntryWriter {
 
 PartsChecklistViewModel::PartsChecklistViewModel(std::shared_ptr<BrickSet> brickSet, ManagedObjectContext& viewContext,
                                                  CatalogSource catalog, QObject* parent)
-    : QObject(parent), brickSet_(std::move(brickSet)), viewContext_(viewContext), catalog_(std::move(catalog)) {}
+    : QObject(parent), brickSet_(std::move(brickSet)), viewContext_(viewContext), catalog_(std::move(catalog)) {
+  if (brickSet_ && brickSet_->isTrashed()) copyState_ = CopyState::trashed;
+  connect(&viewContext_, &ManagedObjectContext::objectsDidChange, this, &PartsChecklistViewModel::followCopy);
+}
+
+void PartsChecklistViewModel::followCopy(const ObjectChanges& changes) {
+  if (!brickSet_ || copyState_ == CopyState::gone) return;
+  const ObjectID copy = brickSet_->objectID();
+  CopyState state = copyState_;
+  if (changes.deleted.contains(copy)) {
+    state = CopyState::gone;
+  } else if (changes.updated.contains(copy)) {
+    state = brickSet_->isTrashed() ? CopyState::trashed : CopyState::owned;
+  }
+  if (state == copyState_) return;
+  copyState_ = state;
+  // The store deleted the copy's entries with it.
+  if (state == CopyState::gone) counts_.clear();
+  emit copyStateChanged();
+  bumpRevision();
+}
 
 PartsChecklistViewModel::~PartsChecklistViewModel() = default;
 
@@ -481,7 +501,7 @@ bool PartsChecklistViewModel::hasMissingItemsForPrint() const {
 // ---- counting ----
 
 void PartsChecklistViewModel::increment(const PartLine& item) {
-  if (isSaving_ || refusedWithoutEntries()) return;
+  if (refusesCounting()) return;
   const qint32 owned = quantityOwned(item);
   if (owned >= item.quantity) return;
   std::shared_ptr<PartInventoryEntry> entry;
@@ -498,7 +518,7 @@ void PartsChecklistViewModel::increment(const PartLine& item) {
 }
 
 void PartsChecklistViewModel::decrement(const PartLine& item) {
-  if (isSaving_ || refusedWithoutEntries()) return;
+  if (refusesCounting()) return;
   const auto stored = counts_.constFind(item.id);
   if (stored == counts_.cend() || stored->quantityOwned < 1) return;
   const qint32 owned = stored->quantityOwned;
@@ -525,7 +545,7 @@ void PartsChecklistViewModel::decrement(const PartLine& item) {
 }
 
 void PartsChecklistViewModel::markAllComplete() {
-  if (isSaving_ || refusedWithoutEntries()) return;
+  if (refusesCounting()) return;
   startBulkAction([items = items_](EntryWriter& writer, QHash<QString, StoredCount>& counts) {
     writer.fetchRowsFor(items, counts);
     // Every row a line may hang on is now held: the loop reads nothing more from the store.
@@ -540,7 +560,7 @@ void PartsChecklistViewModel::markAllComplete() {
 }
 
 void PartsChecklistViewModel::resetAll() {
-  if (isSaving_ || refusedWithoutEntries()) return;
+  if (refusesCounting()) return;
   startBulkAction([](EntryWriter& writer, QHash<QString, StoredCount>& counts) {
     writer.fetchRowsFor({}, counts);
     QList<std::shared_ptr<PartInventoryEntry>> entries;
@@ -616,6 +636,10 @@ bool PartsChecklistViewModel::save() {
 void PartsChecklistViewModel::reportSaveFailure(const QString& message) {
   qCCritical(AppLogger::persistence()) << "Checklist counts could not be saved:" << message;
   emit saveFailed(localizedFormat(QStringLiteral("detail.parts.saveFailed.%@"), {message}));
+}
+
+bool PartsChecklistViewModel::refusesCounting() {
+  return isSaving_ || copyState_ != CopyState::owned || refusedWithoutEntries();
 }
 
 bool PartsChecklistViewModel::refusedWithoutEntries() {

@@ -20,6 +20,7 @@ namespace pellworth {
 
 class BrickSet;
 class ManagedObjectContext;
+struct ObjectChanges;
 
 // The checklist of one owned copy: its lines from the catalog inventory, the owned counts stored
 // in the collection store, the window's view settings, and the counting operations. Main thread
@@ -45,6 +46,11 @@ class PartsChecklistViewModel : public QObject {
 
   const std::shared_ptr<BrickSet>& brickSet() const { return brickSet_; }
   ManagedObjectContext& viewContext() const { return viewContext_; }
+
+  // Where the copy is, followed in the store: a copy in the Trash or deleted (here or in another
+  // window) takes no count; a deleted one holds none.
+  enum class CopyState { owned, trashed, gone };
+  CopyState copyState() const { return copyState_; }
 
   // Rebuilds the lines from the catalog and reads the owned counts from the store, both on the
   // pool. A newer load drops the result of an older one; `loaded` tells the end of every load.
@@ -125,6 +131,7 @@ class PartsChecklistViewModel : public QObject {
 
  signals:
   void loadingChanged(bool isLoading);
+  void copyStateChanged();
   void itemsChanged();
   void loaded();
   void revisionChanged(quint64 revision);
@@ -141,6 +148,10 @@ class PartsChecklistViewModel : public QObject {
   using BulkChange = std::function<void(EntryWriter& writer, QHash<QString, StoredCount>& counts)>;
 
   void setLoading(bool loading);
+  void followCopy(const ObjectChanges& changes);
+  // Whether counting steps are refused now: a bulk save runs, the copy is not owned, or its counts
+  // were not read.
+  bool refusesCounting();
   bool refusedWithoutEntries();
   void reportReadFailure(const QString& message);
   void reportSaveFailure(const QString& message);
@@ -175,6 +186,7 @@ class PartsChecklistViewModel : public QObject {
   quint64 revision_ = 0;
   QHash<QString, StoredCount> counts_;
   bool entriesRead_ = true;  // false while the last load could not read the stored counts
+  CopyState copyState_ = CopyState::owned;
 };
 
 template <>

@@ -75,6 +75,14 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  // Where the copy went, when it left the collection while the window is open.
+  copyNote_ = new QLabel;
+  copyNote_->setObjectName(QStringLiteral("checklistCopyNote"));
+  copyNote_->setTextFormat(Qt::PlainText);
+  copyNote_->setWordWrap(true);
+  copyNote_->setContentsMargins(16, 8, 16, 0);
+  copyNote_->hide();
+  layout->addWidget(copyNote_);
   layout->addWidget(makeHeaderRow());
   layout->addWidget(PartsControls::divider());
   layout->addWidget(makeControlsRow());
@@ -84,6 +92,7 @@ PartsChecklistWindow::PartsChecklistWindow(std::unique_ptr<PartsChecklistViewMod
   layout->addWidget(makeContentArea(), 1);
 
   connect(model_.get(), &PartsChecklistViewModel::loadingChanged, this, &PartsChecklistWindow::refresh);
+  connect(model_.get(), &PartsChecklistViewModel::copyStateChanged, this, &PartsChecklistWindow::refresh);
   // The lines of a load arrive before its counts; the end of the load refreshes everything once.
   connect(model_.get(), &PartsChecklistViewModel::itemsChanged, this, [this] {
     itemPositions_.clear();
@@ -366,6 +375,14 @@ void PartsChecklistWindow::refreshHeader() {
   percentage_->setText(CompletionRing::percentageText(fraction));
   // A style sheet set again polishes the label again, on every count.
   if (const QString style = colorStyle(colour); percentage_->styleSheet() != style) percentage_->setStyleSheet(style);
+  using CopyState = PartsChecklistViewModel::CopyState;
+  const CopyState state = m.copyState();
+  if (state != CopyState::owned)
+    copyNote_->setText(localized(state == CopyState::trashed ? QStringLiteral("detail.parts.copyTrashed")
+                                                             : QStringLiteral("detail.parts.copyGone")));
+  copyNote_->setVisible(state != CopyState::owned);
+  markAll_->setEnabled(state == CopyState::owned);
+  resetAll_->setEnabled(state == CopyState::owned);
   const bool printBusy = isPrefetchingForPrint_ || isPrinting_;
   // A checklist whose every line is complete has nothing to print, without a second pass.
   const bool missing = completion.completeLines < m.items().size() && m.hasMissingItemsForPrint();

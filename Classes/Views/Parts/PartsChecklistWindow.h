@@ -65,6 +65,8 @@ class PartsChecklistWindow : public QWidget {
   QToolButton* printButton() const { return printButton_; }
   QLineEdit* searchField() const { return search_; }
   QLabel* percentageLabel() const { return percentage_; }
+  // Says the copy is in the Trash or deleted; hidden while it is owned.
+  QLabel* copyNote() const { return copyNote_; }
   QLabel* partsSummary() const { return partsSummary_; }
   QLabel* piecesSummary() const { return piecesSummary_; }
   CompletionRing* completionRing() const { return ring_; }
@@ -113,6 +115,7 @@ class PartsChecklistWindow : public QWidget {
   QLabel* partsSummary_ = nullptr;
   QLabel* piecesSummary_ = nullptr;
   QLabel* percentage_ = nullptr;
+  QLabel* copyNote_ = nullptr;
   QLineEdit* search_ = nullptr;
   QToolButton* printButton_ = nullptr;
   QProgressBar* printSpinner_ = nullptr;

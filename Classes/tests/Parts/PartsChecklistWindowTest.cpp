@@ -225,6 +225,76 @@ TEST_F(PartsChecklistWindowTest, ShowsTheLinesAndCountsWithTheStepper) {
   EXPECT_TRUE(w.printButton()->isEnabled());
 }
 
+// A checklist left open while its copy goes to the Trash or is deleted (in another window) says
+// so, and none of its counting steps writes or raises an alert; a restored copy counts again.
+enum class CopyLeaves { toTrash, deleted };
+
+class ChecklistFollowsItsCopyTest : public PartsChecklistWindowTest, public testing::WithParamInterface<CopyLeaves> {
+ protected:
+  qint64 storedPieces() {
+    qint64 pieces = 0;
+    for (const ObjectPtr& entry : f_.view().fetch(FetchRequest(PartInventoryEntry::entityName())))
+      pieces += entry->value(QStringLiteral("quantityOwned")).toLongLong();
+    return pieces;
+  }
+  static QMessageBox* openAlert() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+    }
+    return nullptr;
+  }
+};
+
+TEST_P(ChecklistFollowsItsCopyTest, SaysWhereTheCopyWentAndWritesNothing) {
+  auto& w = open(QStringLiteral("6000-1"));
+  PartLinesView& lines = *w.linesView();
+  const QString brick = QStringLiteral("3001-4");
+  click(lines.plusRect(brick));
+  click(lines.plusRect(brick));
+  ASSERT_EQ(storedPieces(), 2);
+  EXPECT_FALSE(w.copyNote()->isVisible());
+
+  const std::shared_ptr<BrickSet> copy = w.viewModel().brickSet();
+  if (GetParam() == CopyLeaves::toTrash) {
+    copy->setIsTrashed(true);
+  } else {
+    f_.view().deleteObject(copy.get());
+  }
+  f_.view().save();
+  const qint64 left = storedPieces();
+  EXPECT_TRUE(w.copyNote()->isVisible());
+  EXPECT_EQ(w.copyNote()->text(),
+            localized(GetParam() == CopyLeaves::toTrash ? QStringLiteral("detail.parts.copyTrashed")
+                                                        : QStringLiteral("detail.parts.copyGone")));
+  EXPECT_FALSE(w.markAllAction()->isEnabled());
+  EXPECT_FALSE(w.resetAllAction()->isEnabled());
+
+  click(lines.plusRect(brick));
+  click(lines.minusRect(brick));
+  w.viewModel().markAllComplete();
+  w.viewModel().resetAll();
+  ASSERT_TRUE(test::bulkActionEnded(w.viewModel()));
+  QApplication::processEvents();
+  EXPECT_EQ(storedPieces(), left) << "a step wrote to a copy that left";
+  EXPECT_EQ(openAlert(), nullptr) << openAlert()->text().toStdString();
+  if (GetParam() == CopyLeaves::deleted) {
+    EXPECT_EQ(lines.countText(brick), "0/12") << "the deleted copy's counts went with it";
+    return;
+  }
+  EXPECT_EQ(lines.countText(brick), "2/12");
+  copy->setIsTrashed(false);
+  f_.view().save();
+  EXPECT_FALSE(w.copyNote()->isVisible());
+  click(lines.plusRect(brick));
+  EXPECT_EQ(storedPieces(), 3) << "restored, it counts again";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, ChecklistFollowsItsCopyTest,
+                         testing::Values(CopyLeaves::toTrash, CopyLeaves::deleted),
+                         [](const testing::TestParamInfo<CopyLeaves>& info) {
+                           return info.param == CopyLeaves::toTrash ? std::string("toTrash") : std::string("deleted");
+                         });
+
 TEST_F(PartsChecklistWindowTest, ThePaintedButtonsAndCheckMarkAreReachableByScreenReaders) {
   auto& w = open(QStringLiteral("6000-1"));
   PartLinesView& lines = *w.linesView();
