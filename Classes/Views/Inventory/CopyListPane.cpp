@@ -159,9 +159,12 @@ void watchRows(QAbstractItemModel* copies, QObject* receiver, const std::functio
 
 void connectPicks(QListWidget* list, QObject* receiver, const bool& rebuilding,
                   const std::function<void(const ObjectID&)>& picked) {
-  QObject::connect(list, &QListWidget::currentItemChanged, receiver, [&rebuilding, picked](QListWidgetItem* item) {
-    if (rebuilding || !item) return;
-    picked(idOf(item));
+  // The highlighted row, not Qt's current one: the list given the focus back (its window
+  // activated) makes a row current with no highlight when none is, and that row nobody picked.
+  QObject::connect(list, &QListWidget::itemSelectionChanged, receiver, [list, &rebuilding, picked] {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (rebuilding || selected.isEmpty()) return;
+    picked(idOf(selected.first()));
   });
 }
 

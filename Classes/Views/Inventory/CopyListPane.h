@@ -30,7 +30,7 @@ QListWidget* build(QWidget* tab, QWidget* header, QWidget* editorPane, int listM
                    const QList<int>& splitSizes);
 // Calls `rebuild` on every change of the copies' rows.
 void watchRows(QAbstractItemModel* copies, QObject* receiver, const std::function<void()>& rebuild);
-// Calls `picked` with the copy of the row the user makes current.
+// Calls `picked` with the copy of the row the user highlights (a click, the arrow keys).
 void connectPicks(QListWidget* list, QObject* receiver, const bool& rebuilding,
                   const std::function<void(const ObjectID&)>& picked);
 // Opens the menu `menuFor` gives for the copy under the pointer.

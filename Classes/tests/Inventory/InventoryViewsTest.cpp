@@ -10,6 +10,7 @@
 #include "ScopedDefaultLocale.h"
 #include "Services/CSVExportImportService.h"
 #include "Services/MinifigSync.h"
+#include "Services/OwnedCopyOperations.h"
 #include "Sets/PixelCount.h"
 #include "TimeBounds.h"
 #include "UserDefaults.h"
@@ -198,6 +199,38 @@ TEST_F(InventoryViewsTest, TheCopyListsRowsAndContextMenuTrashesTheSelectedCopy)
   EXPECT_EQ(view->copyList()->count(), 1);
   EXPECT_FALSE(view->viewModel()->selectedID());
   EXPECT_EQ(view->editorPane(), InventoryTab::EditorPane::placeholder);
+}
+
+// A copy trashed in another window leaves this window's list with nothing highlighted and its
+// editor bound to no copy, also once the list has the focus again (its window activated): no
+// neighbour takes its place.
+TEST_F(InventoryViewsTest, ACopyTrashedElsewhereTakesTheSelectionAndNoNeighbourTakesItsPlace) {
+  const auto first = store_.copy(falcon_, 30);
+  const auto second = store_.copy(falcon_, 20);
+  const auto third = store_.copy(falcon_, 10);
+  store_.save();
+  auto view = tab(first);
+  QListWidget* list = view->copyList();
+  ASSERT_EQ(list->count(), 3);
+  ASSERT_TRUE(editorShows(*view, InventoryTab::EditorPane::editor));
+  list->setFocus();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  ASSERT_EQ(view->viewModel()->selectedID(), second->objectID());
+
+  ASSERT_EQ(OwnedCopyOperations::moveToTrash(*second, store_.view), std::nullopt);
+  ASSERT_TRUE(test::waitFor([&] { return list->count() == 2; }, 5000));
+  // The window comes back to the front: its list takes the focus again.
+  QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(list, &out);
+  QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(list, &in);
+  QApplication::processEvents();
+
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+  const std::optional<ObjectID> selected = view->viewModel()->selectedID();
+  EXPECT_TRUE(!selected || *selected == second->objectID()) << "a neighbour was selected";
+  EXPECT_EQ(view->editor()->viewModel()->brickSet(), std::nullopt);
+  EXPECT_TRUE(editorShows(*view, InventoryTab::EditorPane::placeholder));
 }
 
 // A copy row places its end pieces against the right edge and gives its texts only the room left
