@@ -292,6 +292,11 @@ TolvanMacApp::~TolvanMacApp() {
 // dialog carries the quit action, whose shortcut then matches through the dialog. A key pressed in
 // the dialog itself is taken here too, whichever window is active.
 bool TolvanMacApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    // The frontmost main window while a separate window is active.
+    if (auto* window = qobject_cast<MainWindow*>(watched)) lastActive_ = window;
+    return QObject::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::Show) {
     if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow() && window->isModal())
       window->addAction(commands_->quit);
@@ -418,6 +423,10 @@ MainWindow* TolvanMacApp::openMainWindow(const std::optional<QString>& sceneID) 
   environment.viewContext = services_.viewContext;
   environment.catalog = services_.catalog;
   environment.lookup = SidebarItemLookup::make(environment.catalog, environment.viewContext);
+  environment.isFrontmost = [this, scene] {
+    const MainWindow* frontmost = frontmostMainWindow();
+    return frontmost && frontmost->scene().sceneID() == scene;
+  };
   auto* model = new ContentViewModel(storage, environment);
   auto* content = new ContentView(model, *services_.catalogService, *services_.defaults);
   auto* window = new MainWindow(storage, content, *commands_);
@@ -427,6 +436,7 @@ MainWindow* TolvanMacApp::openMainWindow(const std::optional<QString>& sceneID) 
   connect(window, &MainWindow::firstShown, this,
           [this](MainWindow* shown) { postToMainThread(shown, [this, shown] { mainWindowShown(shown); }); });
   mainWindows_.append(window);
+  lastActive_ = window;
   window->show();
   WindowManager::raise(window);
   return window;
@@ -445,6 +455,7 @@ MainWindow* TolvanMacApp::frontmostMainWindow() const {
   for (MainWindow* window : open) {
     if (window->isActiveWindow()) return window;
   }
+  if (lastActive_ && open.contains(lastActive_.data())) return lastActive_.data();
   return open.isEmpty() ? nullptr : open.last();
 }
 

@@ -95,7 +95,7 @@ class TolvanMacApp : public QObject {
   // A main window for a stored scene, or for a new one.
   MainWindow* openMainWindow(const std::optional<QString>& sceneID = std::nullopt);
   QList<MainWindow*> mainWindows() const;
-  // The main window the user works in: the active one, else the most recently opened.
+  // The main window the user works in: the active one, else the most recently active or opened.
   MainWindow* frontmostMainWindow() const;
 
   AppCommands* commands() const { return commands_; }
@@ -128,6 +128,7 @@ class TolvanMacApp : public QObject {
   AppFlags* flags_ = nullptr;
   std::unique_ptr<LaunchChecks> launchChecks_;
   QList<QPointer<MainWindow>> mainWindows_;
+  QPointer<MainWindow> lastActive_;
   bool quitting_ = false;
   bool quittingStarted_ = false;
   bool warmedUp_ = false;  // the first openings' fonts, styles and symbols, once per process

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The in-process notifications with which detail pages, secondary windows and the smart-collection
-// editor reach the main window (posted on NotificationCenter::defaultCenter()).
+// editor reach a main window (posted on NotificationCenter::defaultCenter()).
 namespace pellworth::NotificationNames {
 
 inline const QString kNavigateToSet = QStringLiteral("Pellworth.navigateToSet");
@@ -22,5 +22,8 @@ inline const QString kMinifig = QStringLiteral("minifig");  // kNavigateToMinifi
 inline const QString kPartNum = QStringLiteral("partNum");  // kNavigateToPart: the part number (text)
 inline const QString kId = QStringLiteral("id");            // kSmartCollectionDidCreate: the new collection's UUID
 inline const QString kName = QStringLiteral("name");        // kSmartCollectionDidCreate: its name (text)
+// The navigation requests and kSmartCollectionDidCreate: the scene id of the main window the user
+// acted in (text). Absent (a separate window's request): the frontmost main window acts.
+inline const QString kScene = QStringLiteral("scene");
 
 }  // namespace pellworth::NotificationKeys

@@ -214,8 +214,8 @@ std::optional<QString> MinifigDetailViewModel::moveToTrash(const ObjectID& copy)
   return std::nullopt;
 }
 
-void MinifigDetailViewModel::openSet(const CatalogSetResult& set) const {
-  postNavigateToSet(set.setNum, environment_.center);
+void MinifigDetailViewModel::openSet(const CatalogSetResult& set, const QString& scene) const {
+  postNavigateToSet(set.setNum, scene, environment_.center);
 }
 
 std::optional<QString> MinifigDetailViewModel::yearRangeText(

@@ -92,7 +92,7 @@ class MinifigDetailViewModel : public QObject {
   // Trashes a copy; clears the selection when it was the selected one.
   std::optional<QString> moveToTrash(const ObjectID& copy);
   // Asks the main window to show the set.
-  void openSet(const CatalogSetResult& set) const;
+  void openSet(const CatalogSetResult& set, const QString& scene = {}) const;
 
   // The first year, or "first–last" (en dash, no spaces); none without a range.
   static std::optional<QString> yearRangeText(const std::optional<RebrickableCatalog::YearRange>& range);

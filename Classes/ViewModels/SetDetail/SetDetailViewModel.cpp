@@ -56,11 +56,14 @@ void SetDetailViewModel::setSelectedTab(DetailTab tab) {
 std::optional<QString> SetDetailViewModel::toggleFavorite() {
   ManagedObjectContext* context = brickSet_->managedObjectContext();
   if (gone_ || !context) return localized(QStringLiteral("detail.copyGone"));
+  if (isTrashed()) return localized(QStringLiteral("detail.copyTrashed"));
   return caughtFailure("[SetDetail] changing the favourite", [&] {
     brickSet_->setIsFavorite(!brickSet_->isFavorite());
     return OwnedCopyOperations::save(*context, "a set favourite");
   });
 }
+
+bool SetDetailViewModel::isTrashed() const { return !gone_ && brickSet_ && brickSet_->isTrashed(); }
 
 void SetDetailViewModel::setRefreshToken(qint64 token) {
   if (token == refreshToken_) return;

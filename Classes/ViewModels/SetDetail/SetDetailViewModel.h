@@ -38,7 +38,10 @@ class SetDetailViewModel : public QObject {
   ManagedObjectContext* viewContext() const { return viewContext_; }
   // Flips the copy's favourite flag and saves; the failure to read or save the copy, with the
   // context rolled back to the store (nothing left for a later save), none when it was saved.
+  // A copy in the Trash is refused: only the trash restores or deletes it.
   std::optional<QString> toggleFavorite();
+  // Whether the copy is in the Trash (moved there here or elsewhere since the page opened).
+  bool isTrashed() const;
   // Whether the copy was deleted (Reset Collection, the trash emptied) since the page opened.
   bool isGone() const { return gone_; }
 

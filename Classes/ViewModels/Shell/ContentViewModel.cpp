@@ -52,12 +52,16 @@ ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, 
   connect(sidebarVM_, &SidebarViewModel::selectedItemChanged, this, [this] {
     if (!restoring_) persistSelection();
   });
-  // A copy deleted anywhere (the trash, another window) is never left selected.
+  // A copy deleted anywhere (the trash, another window) is never left selected, nor one moved to
+  // the trash outside the trash, whose page would offer changes to a trashed copy.
   if (environment_.viewContext) {
     connect(environment_.viewContext, &ManagedObjectContext::objectsDidChange, this,
             [this](const ObjectChanges& changes) {
               if (pendingBrickSet_ && changes.deleted.contains(*pendingBrickSet_)) setPendingBrickSet(std::nullopt);
-              if (selectedBrickSet_ && changes.deleted.contains(*selectedBrickSet_)) setSelectedBrickSet(std::nullopt);
+              if (selectedBrickSet_ &&
+                  (changes.deleted.contains(*selectedBrickSet_) ||
+                   (changes.updated.contains(*selectedBrickSet_) && isTrashedOutsideTheTrash(*selectedBrickSet_))))
+                setSelectedBrickSet(std::nullopt);
               if (selectedTrashedMinifig_ && changes.deleted.contains(*selectedTrashedMinifig_))
                 setSelectedTrashedMinifig(std::nullopt);
             });
@@ -72,16 +76,33 @@ void ContentViewModel::observeNotifications() {
       environment_.notifications ? *environment_.notifications : NotificationCenter::defaultCenter();
   center.addObserver(NotificationNames::kSmartCollectionDidEdit, this,
                      [this](const QVariantMap&) { handleSmartCollectionEdited(); });
-  center.addObserver(NotificationNames::kSmartCollectionDidCreate, this,
-                     [this](const QVariantMap& info) { handleSmartCollectionCreated(info); });
-  center.addObserver(NotificationNames::kNavigateToSet, this,
-                     [this](const QVariantMap& info) { handleNavigateToSet(info); });
-  center.addObserver(NotificationNames::kNavigateToMinifig, this,
-                     [this](const QVariantMap& info) { handleNavigateToMinifig(info); });
-  center.addObserver(NotificationNames::kNavigateToPart, this,
-                     [this](const QVariantMap& info) { handleNavigateToPart(info); });
+  center.addObserver(NotificationNames::kSmartCollectionDidCreate, this, [this](const QVariantMap& info) {
+    if (isAddressed(info)) handleSmartCollectionCreated(info);
+  });
+  center.addObserver(NotificationNames::kNavigateToSet, this, [this](const QVariantMap& info) {
+    if (isAddressed(info)) handleNavigateToSet(info);
+  });
+  center.addObserver(NotificationNames::kNavigateToMinifig, this, [this](const QVariantMap& info) {
+    if (isAddressed(info)) handleNavigateToMinifig(info);
+  });
+  center.addObserver(NotificationNames::kNavigateToPart, this, [this](const QVariantMap& info) {
+    if (isAddressed(info)) handleNavigateToPart(info);
+  });
   center.addObserver(CatalogDatabaseService::kDidUpdateNotification, this,
                      [this](const QVariantMap&) { handleCatalogDidUpdate(); });
+}
+
+bool ContentViewModel::isTrashedOutsideTheTrash(const ObjectID& copy) const {
+  const std::optional<SidebarItem>& item = sidebarVM_->selectedItem();
+  if (item && item->is(Kind::trash)) return false;
+  const ObjectPtr object = environment_.viewContext->objectIfExists(copy);
+  return object && object->value(QStringLiteral("isTrashed")).toBool();
+}
+
+bool ContentViewModel::isAddressed(const QVariantMap& userInfo) const {
+  const QVariant scene = userInfo.value(NotificationKeys::kScene);
+  if (scene.isValid()) return scene.toString() == scene_.sceneID();
+  return !environment_.isFrontmost || environment_.isFrontmost();
 }
 
 std::shared_ptr<RebrickableCatalog> ContentViewModel::catalog() const {
@@ -340,6 +361,16 @@ void ContentViewModel::showOwnedCopy(const ObjectID& copy) {
 }
 
 void ContentViewModel::dismissCatalogSet() { setSelectedCatalogSet(std::nullopt); }
+
+void ContentViewModel::userQueryChanged(ListedKind listed) {
+  if (listed != ListedKind::ownedCopy) {
+    setSelectedBrickSet(std::nullopt);
+    setSelectedTrashedMinifig(std::nullopt);
+  }
+  if (listed != ListedKind::catalogSet) setSelectedCatalogSet(std::nullopt);
+  if (listed != ListedKind::minifig) setSelectedMinifig(std::nullopt);
+  if (listed != ListedKind::catalogPart) setSelectedCatalogPart(std::nullopt);
+}
 
 // ---- navigation requests ----
 

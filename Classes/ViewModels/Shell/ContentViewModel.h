@@ -41,6 +41,9 @@ class ContentViewModel : public QObject {
     CatalogSource catalog;
     SidebarItemLookup lookup;
     NotificationCenter* notifications = nullptr;  // the default centre when none
+    // Whether this is the frontmost main window, which takes the requests that name no window;
+    // none: it is.
+    std::function<bool()> isFrontmost;
   };
 
   static constexpr int kSmartSetLimit = 1000;
@@ -100,6 +103,13 @@ class ContentViewModel : public QObject {
   void showOwnedCopy(const ObjectID& copy);
   void dismissCatalogSet();
 
+  // The kinds of item the lists beside the detail column list.
+  enum class ListedKind { ownedCopy, catalogSet, minifig, catalogPart };
+  // The user changed the search or the filters of a list of `listed` items. A page of another kind
+  // (reached from a page's link or another window) can never be listed, so it goes now; one of the
+  // list's own kind goes once the new rows land without it (the list's `ListedSelection::Tracker`).
+  void userQueryChanged(ListedKind listed);
+
   // The navigation requests of other windows (their notifications call these).
   void handleSmartCollectionCreated(const QVariantMap& userInfo);
   void handleSmartCollectionEdited();
@@ -117,6 +127,9 @@ class ContentViewModel : public QObject {
 
  private:
   void observeNotifications();
+  bool isTrashedOutsideTheTrash(const ObjectID& copy) const;
+  // Whether a request is this window's: the one it names, else the frontmost main window's.
+  bool isAddressed(const QVariantMap& userInfo) const;
   void clearOtherSelections(const QString& kind);
   // Moves the window off the trash to `place`, with `copy` to select there; false when not on the trash.
   bool leaveTrashFor(SidebarItem::Kind place, const std::optional<ObjectID>& copy = std::nullopt);

@@ -6,22 +6,25 @@
 namespace pellworth {
 
 namespace {
-NotificationCenter& centerOr(NotificationCenter* center) {
-  return center ? *center : NotificationCenter::defaultCenter();
+void post(NotificationCenter* center, const QString& name, const QString& key, const QVariant& value,
+          const QString& scene) {
+  QVariantMap info{{key, value}};
+  if (!scene.isEmpty()) info.insert(NotificationKeys::kScene, scene);
+  (center ? *center : NotificationCenter::defaultCenter()).post(name, info);
 }
 }  // namespace
 
-void postNavigateToSet(const QString& setNumber, NotificationCenter* center) {
-  centerOr(center).post(NotificationNames::kNavigateToSet, {{NotificationKeys::kSetNum, setNumber}});
+void postNavigateToSet(const QString& setNumber, const QString& scene, NotificationCenter* center) {
+  post(center, NotificationNames::kNavigateToSet, NotificationKeys::kSetNum, setNumber, scene);
 }
 
-void postNavigateToMinifig(const RebrickableCatalog::CatalogMinifigResult& minifig, NotificationCenter* center) {
-  centerOr(center).post(NotificationNames::kNavigateToMinifig,
-                        {{NotificationKeys::kMinifig, QVariant::fromValue(minifig)}});
+void postNavigateToMinifig(const RebrickableCatalog::CatalogMinifigResult& minifig, const QString& scene,
+                           NotificationCenter* center) {
+  post(center, NotificationNames::kNavigateToMinifig, NotificationKeys::kMinifig, QVariant::fromValue(minifig), scene);
 }
 
-void postNavigateToPart(const QString& partNumber, NotificationCenter* center) {
-  centerOr(center).post(NotificationNames::kNavigateToPart, {{NotificationKeys::kPartNum, partNumber}});
+void postNavigateToPart(const QString& partNumber, const QString& scene, NotificationCenter* center) {
+  post(center, NotificationNames::kNavigateToPart, NotificationKeys::kPartNum, partNumber, scene);
 }
 
 }  // namespace pellworth

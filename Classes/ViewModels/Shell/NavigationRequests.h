@@ -11,10 +11,11 @@ namespace pellworth {
 
 class NotificationCenter;
 
-// How other windows ask the main window to show something. Any thread.
-void postNavigateToSet(const QString& setNumber, NotificationCenter* center = nullptr);
-void postNavigateToMinifig(const RebrickableCatalog::CatalogMinifigResult& minifig,
+// How pages and other windows ask a main window to show something: the one of `scene` (the window
+// the user acted in), or the frontmost main window when `scene` is empty. Any thread.
+void postNavigateToSet(const QString& setNumber, const QString& scene = {}, NotificationCenter* center = nullptr);
+void postNavigateToMinifig(const RebrickableCatalog::CatalogMinifigResult& minifig, const QString& scene = {},
                            NotificationCenter* center = nullptr);
-void postNavigateToPart(const QString& partNumber, NotificationCenter* center = nullptr);
+void postNavigateToPart(const QString& partNumber, const QString& scene = {}, NotificationCenter* center = nullptr);
 
 }  // namespace pellworth

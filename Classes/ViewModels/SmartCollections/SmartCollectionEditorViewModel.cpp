@@ -345,7 +345,8 @@ SmartCollectionEditorViewModel::SaveResult SmartCollectionEditorViewModel::save(
   }
 }
 
-std::optional<QString> SmartCollectionEditorViewModel::saveAndAnnounce(ManagedObjectContext& context) {
+std::optional<QString> SmartCollectionEditorViewModel::saveAndAnnounce(ManagedObjectContext& context,
+                                                                       const QString& scene) {
   const QString announcedName = SmartCollectionName::cleaned(name_).isEmpty() ? resolvedName() : name_;
   const bool editing = editingObjectID_.has_value();
   const SaveResult result = save(context);
@@ -353,9 +354,9 @@ std::optional<QString> SmartCollectionEditorViewModel::saveAndAnnounce(ManagedOb
   if (editing) {
     NotificationCenter::defaultCenter().post(NotificationNames::kSmartCollectionDidEdit);
   } else if (result.id) {
-    NotificationCenter::defaultCenter().post(
-        NotificationNames::kSmartCollectionDidCreate,
-        {{NotificationKeys::kId, *result.id}, {NotificationKeys::kName, announcedName}});
+    QVariantMap info{{NotificationKeys::kId, *result.id}, {NotificationKeys::kName, announcedName}};
+    if (!scene.isEmpty()) info.insert(NotificationKeys::kScene, scene);
+    NotificationCenter::defaultCenter().post(NotificationNames::kSmartCollectionDidCreate, info);
   }
   return std::nullopt;
 }

@@ -104,9 +104,10 @@ class SmartCollectionEditorViewModel : public QObject {
   // Writes the editor's content into the edited record, or a new one, and saves `context`. On
   // failure the record is put back as it was in `context`, so no later save writes it.
   SaveResult save(ManagedObjectContext& context);
-  // save(), then the notification the main window answers: "did edit" when editing, "did
-  // create" for a new record. A failure posts nothing and is returned.
-  std::optional<QString> saveAndAnnounce(ManagedObjectContext& context);
+  // save(), then the notification the main windows answer: "did edit" when editing, "did
+  // create" for a new record, which the main window of `scene` (the frontmost when empty) shows.
+  // A failure posts nothing and is returned.
+  std::optional<QString> saveAndAnnounce(ManagedObjectContext& context, const QString& scene = {});
 
   static std::optional<QString> catalogPartName(const QString& partNumber);
 

@@ -36,7 +36,7 @@ IdentifyPieceResultSheet::IdentifyPieceResultSheet(const IdentifyPieceResult& pa
                                                    NotificationCenter* center, ImageCacheService* images)
     : IdentifyPreviewSheet(
           sheetContent(part), categoryLine(part.categoryName),
-          [partNum = part.partNum, center] { postNavigateToPart(partNum, center); }, parent, images),
+          [partNum = part.partNum, center] { postNavigateToPart(partNum, {}, center); }, parent, images),
       part_(part) {}
 
 }  // namespace pellworth

@@ -71,7 +71,7 @@ IdentifyResultSheet::IdentifyResultSheet(const CatalogSetResult& catalogSet, QWi
                                          NotificationCenter* center, ImageCacheService* images)
     : IdentifyPreviewSheet(
           sheetContent(catalogSet), yearAndPiecesLabels(catalogSet),
-          [setNum = catalogSet.setNum, center] { postNavigateToSet(setNum, center); }, parent, images),
+          [setNum = catalogSet.setNum, center] { postNavigateToSet(setNum, {}, center); }, parent, images),
       catalogSet_(catalogSet) {}
 
 }  // namespace pellworth

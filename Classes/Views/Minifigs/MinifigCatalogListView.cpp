@@ -166,6 +166,7 @@ MinifigCatalogListView::MinifigCatalogListView(MinifigListViewModel* model, Mana
   connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
     model_->setSearchText(text);
     scheduleSearch();
+    emit userQueryChanged();
   });
   connect(gridButton_, &QToolButton::clicked, model_, [this] { model_->setGridView(true); });
   connect(tableButton_, &QToolButton::clicked, model_, [this] { model_->setGridView(false); });

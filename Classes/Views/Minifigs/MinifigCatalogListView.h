@@ -59,6 +59,10 @@ class MinifigCatalogListView : public QWidget {
   ContentUnavailableView* noResultsView() const { return noResults_; }
   ContentUnavailableView* promptView() const { return prompt_; }
 
+ signals:
+  // The user changed the search or the filters.
+  void userQueryChanged();
+
  protected:
   void showEvent(QShowEvent* event) override;
 

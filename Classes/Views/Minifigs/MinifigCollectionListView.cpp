@@ -156,6 +156,7 @@ MinifigCollectionListView::MinifigCollectionListView(ManagedObjectContext& conte
 
   connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (model_) model_->setSearchText(text);
+    emit userQueryChanged();
   });
   connect(gridButton_, &QToolButton::clicked, this, [this] {
     if (model_) model_->setGridView(true);

@@ -54,6 +54,10 @@ class MinifigCollectionListView : public QWidget {
   MinifigCollectionListModel* rows() const { return rows_; }
   ContentUnavailableView* emptyView() const { return empty_; }
 
+ signals:
+  // The user changed the search or the filters.
+  void userQueryChanged();
+
  private:
   void update();
   void select(const QVariant& figNum);

@@ -13,6 +13,7 @@
 #include "Views/SetDetail/RelatedItemRow.h"
 #include "Views/SetDetail/RelatedItemStrip.h"
 #include "Views/SetDetail/SetHeroHeader.h"
+#include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/TabsInReach.h"
 
@@ -222,8 +223,9 @@ void MinifigDetailView::showFacts() {
                   SetNumberNormalizer::displayNumber(set.setNum), 100});
   }
   sets_ = new RelatedItemRow(localized(QStringLiteral("minifig.detail.appearsIn")), QString(), cards);
-  connect(sets_->strip(), &RelatedItemStrip::cardClicked, this,
-          [this, sets = facts.containingSets](int index) { model_->openSet(sets.at(index)); });
+  connect(sets_->strip(), &RelatedItemStrip::cardClicked, this, [this, sets = facts.containingSets](int index) {
+    model_->openSet(sets.at(index), MainWindow::sceneIDOf(this));
+  });
   column_->insertWidget(column_->count() - 1, sets_);
 }
 

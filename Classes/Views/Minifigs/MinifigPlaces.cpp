@@ -14,6 +14,8 @@ QWidget* makeCatalogBrowser(ContentViewModel* model) {
                                           [model](const auto& minifig) { model->setSelectedMinifig(minifig); });
   const auto follow = [model, view] { view->showSelectedMinifig(model->selectedMinifig()); };
   QObject::connect(model, &ContentViewModel::detailSelectionChanged, view, follow);
+  QObject::connect(view, &MinifigCatalogListView::userQueryChanged, model,
+                   [model] { model->userQueryChanged(ContentViewModel::ListedKind::minifig); });
   follow();
   return view;
 }
@@ -30,6 +32,8 @@ QWidget* makeCollectionList(ContentPlace place, ContentViewModel* model) {
   const auto followSelection = [model, view] { view->showSelectedMinifig(model->selectedMinifig()); };
   QObject::connect(model, &ContentViewModel::selectionApplied, view, followSidebar);
   QObject::connect(model, &ContentViewModel::detailSelectionChanged, view, followSelection);
+  QObject::connect(view, &MinifigCollectionListView::userQueryChanged, model,
+                   [model] { model->userQueryChanged(ContentViewModel::ListedKind::minifig); });
   followSidebar();
   followSelection();
   return view;

@@ -7,8 +7,6 @@
 #include "BrickImageDelegate.h"
 #include "Concurrency/ServiceThreads.h"
 #include "Localization.h"
-#include "NotificationCenter.h"
-#include "NotificationNames.h"
 #include "PlatformAdjustments.h"
 #include "SetNumberNormalizer.h"
 #include "ViewModels/Shell/NavigationRequests.h"
@@ -284,10 +282,8 @@ void PartContainersListView::preview(int row) {
       known.append(localizedFormat(QStringLiteral("partContainers.pieces.%lld"), {qlonglong(set.numParts)}));
     const QString facts = known.join(QStringLiteral("   "));
     sheet = previewSheet(this, QStringLiteral("partContainers.preview.setTitle"), set.imgURL, set.name,
-                         SetNumberNormalizer::displayNumber(set.setNum), facts, [setNum = set.setNum] {
-                           NotificationCenter::defaultCenter().post(NotificationNames::kNavigateToSet,
-                                                                    {{NotificationKeys::kSetNum, setNum}});
-                         });
+                         SetNumberNormalizer::displayNumber(set.setNum), facts,
+                         [setNum = set.setNum] { postNavigateToSet(setNum); });
   } else {
     if (row < 0 || row >= minifigs_.size()) return;
     const PartMinifigOccurrence figure = minifigs_[row];
@@ -296,9 +292,7 @@ void PartContainersListView::preview(int row) {
                            const auto opened = catalog ? catalog() : nullptr;
                            const auto found = opened ? opened->minifig(figNum) : std::nullopt;
                            if (!found) return;
-                           NotificationCenter::defaultCenter().post(
-                               NotificationNames::kNavigateToMinifig,
-                               {{NotificationKeys::kMinifig, QVariant::fromValue(*found)}});
+                           postNavigateToMinifig(*found);
                          });
   }
   sheet->open();

@@ -207,10 +207,25 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   auto* chipRows = new QVBoxLayout;
   chipRows->setSpacing(6);
   colorChips_ = PartsControls::colorChipStrip(
-      shownColors_, [this](int id) { model_->toggleColor(id); }, [this](int id) { model_->selectOnlyColor(id); });
+      shownColors_,
+      [this](int id) {
+        model_->toggleColor(id);
+        emit userQueryChanged();
+      },
+      [this](int id) {
+        model_->selectOnlyColor(id);
+        emit userQueryChanged();
+      });
   categoryChips_ = PartsControls::categoryChipStrip(
-      shownCategories_, [this](const QString& name) { model_->toggleCategory(name); },
-      [this](const QString& name) { model_->setSelectedCategories({name}); });
+      shownCategories_,
+      [this](const QString& name) {
+        model_->toggleCategory(name);
+        emit userQueryChanged();
+      },
+      [this](const QString& name) {
+        model_->setSelectedCategories({name});
+        emit userQueryChanged();
+      });
   colorRow_ = new ChipScroller(colorChips_, 28);
   categoryRow_ = new ChipScroller(categoryChips_, 28);
   chipRows->addWidget(colorRow_);
@@ -294,10 +309,12 @@ PartsCatalogListView::PartsCatalogListView(PartsBrowserViewModel* model, SelectP
   connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
     model_->setSearchText(text);
     scheduleReload();
+    emit userQueryChanged();
   });
   connect(gridButton_, &QToolButton::clicked, this, [this] { model_->setTableView(false); });
   connect(tableButton_, &QToolButton::clicked, this, [this] { model_->setTableView(true); });
   connect(clearButton_, &QToolButton::clicked, model_, &PartsBrowserViewModel::clearFilters);
+  connect(clearButton_, &QToolButton::clicked, this, &PartsCatalogListView::userQueryChanged);
   // Selections, not the current row: giving a list the focus must not pick a part.
   for (QTableView* view : {table_, list_}) {
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, view] {

@@ -45,6 +45,10 @@ class PartsCatalogListView : public QWidget {
   // The larger picture a click on a list row's picture opens; null once it is closed.
   QWidget* imagePreview() const;
 
+ signals:
+  // The user changed the search or the filters.
+  void userQueryChanged();
+
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

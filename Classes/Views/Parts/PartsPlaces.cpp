@@ -17,6 +17,8 @@ QWidget* makePartsPlace(ContentPlace place, ContentView& window) {
                                         [model](const auto& part) { model->setSelectedCatalogPart(part); });
   const auto follow = [model, view] { view->showSelectedPart(model->selectedCatalogPart()); };
   QObject::connect(model, &ContentViewModel::detailSelectionChanged, view, follow);
+  QObject::connect(view, &PartsCatalogListView::userQueryChanged, model,
+                   [model] { model->userQueryChanged(ContentViewModel::ListedKind::catalogPart); });
   follow();
   return view;
 }

@@ -7,18 +7,18 @@
 #include "Localization.h"
 #include "Model/CachedInstructionURL.h"
 #include "Model/CatalogSet.h"
-#include "NotificationCenter.h"
-#include "NotificationNames.h"
 #include "ObjectStore/ManagedObjectContext.h"
 #include "Services/CaughtFailure.h"
 #include "SetNumberNormalizer.h"
 #include "ViewModels/SetDetail/BookletRequests.h"
 #include "ViewModels/SetDetail/InstructionLinkStore.h"
 #include "ViewModels/SetDetail/SetDetailViewModel.h"
+#include "ViewModels/Shell/NavigationRequests.h"
 #include "Views/PriceGuide/PriceGuideStack.h"
 #include "Views/SetDetail/BookletSection.h"
 #include "Views/SetDetail/SetHeroHeader.h"
 #include "Views/Shell/ContentUnavailableView.h"
+#include "Views/Shell/MainWindow.h"
 #include "Views/Shell/ShellAlerts.h"
 
 #include <QGroupBox>
@@ -154,9 +154,8 @@ void OverviewTab::loadInstructionsIfNeeded() {
 }
 
 void OverviewTab::showRelations(const SetRelations& relations) {
-  insertRelationSections(booklets_, relations, environment_.catalog, [](const QString& setNum) {
-    NotificationCenter::defaultCenter().post(NotificationNames::kNavigateToSet, {{NotificationKeys::kSetNum, setNum}});
-  });
+  insertRelationSections(booklets_, relations, environment_.catalog,
+                         [this](const QString& setNum) { postNavigateToSet(setNum, MainWindow::sceneIDOf(this)); });
 }
 
 }  // namespace pellworth

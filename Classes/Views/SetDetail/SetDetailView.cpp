@@ -93,6 +93,7 @@ SetDetailView::SetDetailView(std::shared_ptr<BrickSet> brickSet, std::optional<D
 }
 
 void SetDetailView::showGone() {
+  gone_->setText(localized(QStringLiteral("detail.copyGone")));
   gone_->show();
   favorite_->setEnabled(false);
 }
@@ -113,6 +114,12 @@ void SetDetailView::toggleFavorite() {
 }
 
 void SetDetailView::updateFavorite() {
+  if (model_->isGone()) return;
+  // A copy trashed (here or elsewhere) says so and takes no change; restored, it takes them again.
+  const bool trashed = model_->isTrashed();
+  if (trashed) gone_->setText(localized(QStringLiteral("detail.copyTrashed")));
+  gone_->setVisible(trashed);
+  favorite_->setEnabled(!trashed);
   const bool favorite = model_->brickSet()->isFavorite();
   favorite_->setIcon(iconImage(favorite ? QStringLiteral("star.fill") : QStringLiteral("star")));
   favorite_->setAccessibleName(localized(favorite ? QStringLiteral("accessibility.favorite.remove")

@@ -1,11 +1,11 @@
 #include "Views/SetDetail/SetMinifigsSection.h"
 
 #include "Localization.h"
-#include "NotificationCenter.h"
-#include "NotificationNames.h"
+#include "ViewModels/Shell/NavigationRequests.h"
 #include "Views/SetDetail/RelatedItemCard.h"
 #include "Views/SetDetail/RelatedItemRow.h"
 #include "Views/SetDetail/RelatedItemStrip.h"
+#include "Views/Shell/MainWindow.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -41,8 +41,7 @@ void SetMinifigsSection::openMinifig(const QString& figNum) {
   if (!catalog) return;
   const std::optional<RebrickableCatalog::CatalogMinifigResult> figure = catalog->minifig(figNum);
   if (!figure) return;
-  NotificationCenter::defaultCenter().post(NotificationNames::kNavigateToMinifig,
-                                           {{NotificationKeys::kMinifig, QVariant::fromValue(*figure)}});
+  postNavigateToMinifig(*figure, MainWindow::sceneIDOf(this));
 }
 
 }  // namespace pellworth

@@ -162,6 +162,10 @@ void SetListView::buildHeader(QWidget* header) {
   layout->addLayout(toolbar);
 
   connect(searchField_, &QLineEdit::textEdited, &list_, &SetListViewModel::setSearchText);
+  connect(searchField_, &QLineEdit::textEdited, this, [this] {
+    window_.userQueryChanged(cachedIsCatalog_ ? ContentViewModel::ListedKind::catalogSet
+                                              : ContentViewModel::ListedKind::ownedCopy);
+  });
   connect(gridButton_, &QToolButton::clicked, &list_, [this] { list_.setGridView(true); });
   connect(listButton_, &QToolButton::clicked, &list_, [this] { list_.setGridView(false); });
   connect(exportButton_, &QPushButton::clicked, this, &SetListView::exportSmartCollectionCSV);

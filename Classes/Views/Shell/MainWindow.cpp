@@ -44,4 +44,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (event->isAccepted()) emit closed(this);
 }
 
+QString MainWindow::sceneIDOf(const QWidget* widget) {
+  for (const QWidget* candidate = widget; candidate != nullptr; candidate = candidate->parentWidget()) {
+    if (const auto* window = qobject_cast<const MainWindow*>(candidate)) return window->scene().sceneID();
+  }
+  return {};
+}
+
 }  // namespace pellworth

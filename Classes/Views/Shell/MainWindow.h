@@ -22,6 +22,9 @@ class MainWindow : public QMainWindow {
   const SceneStorage& scene() const { return scene_; }
   // Stores the window's size and position with its scene.
   void storeGeometry();
+  // The scene id of the main window `widget` is in (or a sheet of which it is in); empty in a
+  // separate window. A request the widget makes names it, so that only that window acts.
+  static QString sceneIDOf(const QWidget* widget);
 
   static constexpr QSize kDefaultSize{1200, 800};
 

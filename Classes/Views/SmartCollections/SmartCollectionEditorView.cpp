@@ -13,6 +13,7 @@
 #include "ViewModels/SmartCollections/SmartCollectionEditorViewModel.h"
 #include "Views/Identify/IdentifyMinifigPickerView.h"
 #include "Views/Identify/IdentifyPartPickerView.h"
+#include "Views/Shell/MainWindow.h"
 #include "Views/SmartCollections/ConditionRowView.h"
 #include "Views/SmartCollections/DomainSelectorView.h"
 #include "Views/SmartCollections/IconGrid.h"
@@ -470,7 +471,7 @@ void SmartCollectionEditorView::save() {
   // A rule is stored only with the value its row shows.
   for (ConditionRowView* row : rows())
     if (row->valueEditor() && !row->valueEditor()->takeTypedText()) return;
-  if (const std::optional<QString> failure = model_->saveAndAnnounce(context_)) {
+  if (const std::optional<QString> failure = model_->saveAndAnnounce(context_, MainWindow::sceneIDOf(this))) {
     errorLabel_->setText(localizedFormat(QStringLiteral("smartCollection.editor.saveFailed %@"), {*failure}));
     errorLabel_->show();
     return;

@@ -5,6 +5,7 @@
 #include "Model/CachedInstructionURL.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "Services/OwnedCopyOperations.h"
 #include "SetDetailTestSupport.h"
 #include "TimeBounds.h"
 #include "Views/Parts/PartsTab.h"
@@ -513,6 +514,27 @@ TEST_F(SetDetailViewsTest, APageOnADeletedCopySaysItIsGone) {
   EXPECT_TRUE(note && note->isVisibleTo(page.get()));
   EXPECT_FALSE(page->favoriteButton()->isEnabled());
   EXPECT_EQ(count(QStringLiteral("BrickSet")), 0);
+}
+
+// A page left open on a copy another window moved to the Trash says so, and its favourite takes
+// no change (the view model refuses one too); restored, the copy takes changes again.
+TEST_F(SetDetailViewsTest, APageOnACopyTrashedElsewhereChangesNothing) {
+  const auto copy = ownedCopy(QStringLiteral("6000-1"));
+  const auto page = ownedPage(copy);
+  page->show();
+  ASSERT_EQ(OwnedCopyOperations::moveToTrash(*copy, view()), std::nullopt);
+  const auto* note = page->findChild<QLabel*>(QStringLiteral("copyGoneNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisibleTo(page.get()));
+  EXPECT_EQ(note->text(), localized(QStringLiteral("detail.copyTrashed")));
+  EXPECT_FALSE(page->favoriteButton()->isEnabled());
+  EXPECT_EQ(page->model()->toggleFavorite(), localized(QStringLiteral("detail.copyTrashed")));
+  EXPECT_EQ(count(QStringLiteral("BrickSet"), QStringLiteral("isFavorite == YES")), 0);
+
+  ASSERT_EQ(OwnedCopyOperations::restoreFromTrash(*copy, view()), std::nullopt);
+  EXPECT_FALSE(note->isVisibleTo(page.get()));
+  page->favoriteButton()->click();
+  EXPECT_EQ(count(QStringLiteral("BrickSet"), QStringLiteral("isFavorite == YES")), 1);
 }
 
 TEST_F(SetDetailViewsTest, ACopyWithoutACatalogSetStillOpens) {

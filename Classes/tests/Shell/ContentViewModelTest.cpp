@@ -374,18 +374,18 @@ TEST_F(ContentViewModelTest, NavigateToSetShowsAnUntrashedCopyElseTheCatalogSet)
   const ObjectID owned = ownedCopy(QStringLiteral("6002-1"))->objectID();
   model->setSelectedMinifig(*catalog_->minifig(QStringLiteral("fig-000001")));
 
-  postNavigateToSet(QStringLiteral("6001-1"), &center_);  // only in the trash
+  postNavigateToSet(QStringLiteral("6001-1"), {}, &center_);  // only in the trash
   EXPECT_FALSE(model->selectedBrickSet());
   ASSERT_TRUE(model->selectedCatalogSet());
   EXPECT_EQ(model->selectedCatalogSet()->setNum, QStringLiteral("6001-1"));
   EXPECT_FALSE(model->selectedMinifig());
 
-  postNavigateToSet(QStringLiteral("6002-1"), &center_);
+  postNavigateToSet(QStringLiteral("6002-1"), {}, &center_);
   EXPECT_EQ(model->selectedBrickSet(), owned);
   EXPECT_FALSE(model->selectedCatalogSet());
 
   const auto before = model->selectedBrickSet();
-  postNavigateToSet(QStringLiteral("9999-1"), &center_);                                 // unknown to the catalog
+  postNavigateToSet(QStringLiteral("9999-1"), {}, &center_);                             // unknown to the catalog
   center_.post(NotificationNames::kNavigateToSet, {{NotificationKeys::kSetNum, 6002}});  // ill-typed
   EXPECT_EQ(model->selectedBrickSet(), before);
   EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogAll));
@@ -394,7 +394,7 @@ TEST_F(ContentViewModelTest, NavigateToSetShowsAnUntrashedCopyElseTheCatalogSet)
 TEST_F(ContentViewModelTest, NavigateToPartSwitchesToThePartsCatalogAndSelectsTheFirstMatch) {
   auto model = makeModel();
   model->restoreSelection();
-  postNavigateToPart(QStringLiteral("3001"), &center_);
+  postNavigateToPart(QStringLiteral("3001"), {}, &center_);
   EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogParts));
   EXPECT_EQ(model->partsBrowserVM()->searchText(), QStringLiteral("3001"));
   ASSERT_TRUE(model->selectedCatalogPart());
@@ -402,7 +402,7 @@ TEST_F(ContentViewModelTest, NavigateToPartSwitchesToThePartsCatalogAndSelectsTh
   ASSERT_EVENTUALLY(!model->partsBrowserVM()->isLoading() && !model->partsBrowserVM()->catalogResults().isEmpty());
 
   model->sidebarVM()->setSelectedItem(SidebarItem(Kind::allSets));
-  postNavigateToPart(QStringLiteral("nothing-like-it"), &center_);
+  postNavigateToPart(QStringLiteral("nothing-like-it"), {}, &center_);
   EXPECT_EQ(model->sidebarVM()->selectedItem(), SidebarItem(Kind::catalogParts));
   EXPECT_EQ(model->partsBrowserVM()->searchText(), QStringLiteral("nothing-like-it"));
   EXPECT_FALSE(model->selectedCatalogPart());
@@ -412,7 +412,7 @@ TEST_F(ContentViewModelTest, NavigateToMinifigAndNewSmartCollections) {
   auto model = makeModel();
   model->restoreSelection();
   model->setSelectedCatalogPart(catalog_->browseParts(QStringLiteral("3001"), std::nullopt, {}, 1).first());
-  postNavigateToMinifig(*catalog_->minifig(QStringLiteral("fig-000002")), &center_);
+  postNavigateToMinifig(*catalog_->minifig(QStringLiteral("fig-000002")), {}, &center_);
   ASSERT_TRUE(model->selectedMinifig());
   EXPECT_EQ(model->selectedMinifig()->figNum, QStringLiteral("fig-000002"));
   EXPECT_FALSE(model->selectedCatalogPart());

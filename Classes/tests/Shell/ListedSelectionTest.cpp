@@ -1,5 +1,7 @@
 #include "Model/BrickSet.h"
 #include "Model/MinifigCollectionItem.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
 #include "Services/OwnedCopyOperations.h"
 #include "SmartCollections/FilterCondition.h"
 #include "TimeBounds.h"
@@ -417,8 +419,70 @@ INSTANTIATE_TEST_SUITE_P(
             "minifigureSmartCollection_storeChange",
             [](const Records& r) { return SidebarItem::smartCollection(r.minifigSmart, QStringLiteral("Figures")); },
             MinifigCollectionListModel::kFigNumRole, "000002", Elsewhere::minifigure, "fig-000001",
-            [](const Records&) { return text("fig-000001"); }, Reload::storeChange, "000003"}),
+            [](const Records&) { return text("fig-000001"); }, Reload::storeChange, "000003"},
+        // A page of another kind than the list's is never listed: it goes with the next search.
+        ElsewhereCase{"catalogSets_figurePage", [](const Records&) { return SidebarItem(Kind::catalogAll); },
+                      kCatalogSet, "castle", Elsewhere::minifigure, "fig-000001",
+                      [](const Records&) { return text("fig-000001"); }, Reload::sortByColumn, "Set"},
+        ElsewhereCase{"catalogSets_ownedCopyPage", [](const Records&) { return SidebarItem(Kind::catalogAll); },
+                      kCatalogSet, "castle", Elsewhere::set, "6000-1", [](const Records& r) { return id(r.police); },
+                      Reload::sortByColumn, "Set"},
+        ElsewhereCase{"mySets_catalogSetPage", [](const Records&) { return SidebarItem(Kind::allSets); },
+                      CollectionSetListModel::ObjectIDRole, "6002", Elsewhere::set, "6005-1",
+                      [](const Records&) { return text("6005-1"); }, Reload::storeChange, "600"},
+        ElsewhereCase{"mySets_figurePage", [](const Records&) { return SidebarItem(Kind::allSets); },
+                      CollectionSetListModel::ObjectIDRole, "6002", Elsewhere::minifigure, "fig-000001",
+                      [](const Records&) { return text("fig-000001"); }, Reload::storeChange, "600"},
+        ElsewhereCase{"catalogMinifigures_setPage", [](const Records&) { return SidebarItem(Kind::catalogMinifigs); },
+                      MinifigCatalogTableModel::kIdRole, "Batman", Elsewhere::set, "6005-1",
+                      [](const Records&) { return text("6005-1"); }, Reload::storeChange, "2019"},
+        ElsewhereCase{"allMinifigures_ownedCopyPage", [](const Records&) { return SidebarItem(Kind::allMinifigs); },
+                      MinifigCollectionListModel::kFigNumRole, "000002", Elsewhere::set, "6000-1",
+                      [](const Records& r) { return id(r.police); }, Reload::storeChange, "000003"},
+        ElsewhereCase{"parts_setPage", [](const Records&) { return SidebarItem(Kind::catalogParts); },
+                      PartsBrowserTableModel::kIdRole, "Brick", Elsewhere::set, "6005-1",
+                      [](const Records&) { return text("6005-1"); }, Reload::sortByColumn, "Plate"},
+        ElsewhereCase{"parts_figurePage", [](const Records&) { return SidebarItem(Kind::catalogParts); },
+                      PartsBrowserTableModel::kIdRole, "Brick", Elsewhere::minifigure, "fig-000001",
+                      [](const Records&) { return text("fig-000001"); }, Reload::sortByColumn, "Plate"}),
     [](const testing::TestParamInfo<ElsewhereCase>& info) { return std::string(info.param.name); });
+
+// An owned copy's page shown from elsewhere, beside any list, leaves the column once another window
+// moves the copy to the Trash: no page offers changes to a trashed copy.
+struct TrashedElsewhereCase {
+  const char* name;
+  Kind place;
+  QString typedFirst;  // a search that does not list the copy
+};
+
+void PrintTo(const TrashedElsewhereCase& c, std::ostream* out) { *out << c.name; }
+
+class TrashedElsewhereTest : public ListFixture, public testing::WithParamInterface<TrashedElsewhereCase> {};
+
+TEST_P(TrashedElsewhereTest, TheCopysPageLeavesTheColumn) {
+  const TrashedElsewhereCase& c = GetParam();
+  TolvanMacApp app(shell_.services());
+  ASSERT_NO_FATAL_FAILURE(open(app, SidebarItem(c.place), c.typedFirst));
+  ContentViewModel& window = *content_->model();
+  postNavigateToSet(QStringLiteral("6000-1"));
+  ASSERT_TRUE(test::waitFor([&] { return shownItem(window) == id(records_.police); }, 5000)) << "the link shows it";
+
+  auto copy = std::dynamic_pointer_cast<BrickSet>(records_.police);
+  ASSERT_EQ(OwnedCopyOperations::moveToTrash(*copy, store_.view()), std::nullopt);
+  EXPECT_TRUE(test::waitFor([&] { return !shownItem(window).isValid(); }, 5000))
+      << "shows " << describe(shownItem(window));
+  EXPECT_EQ(content_->currentDetailPlace(), DetailPlace::placeholder);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryList, TrashedElsewhereTest,
+                         testing::Values(TrashedElsewhereCase{"catalogSets", Kind::catalogAll, "castle"},
+                                         TrashedElsewhereCase{"mySets", Kind::allSets, "6002"},
+                                         TrashedElsewhereCase{"catalogMinifigures", Kind::catalogMinifigs, "Batman"},
+                                         TrashedElsewhereCase{"allMinifigures", Kind::allMinifigs, "000002"},
+                                         TrashedElsewhereCase{"parts", Kind::catalogParts, "Brick"}),
+                         [](const testing::TestParamInfo<TrashedElsewhereCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A request to show an item while the trash is listed: the trash's page holds only the trashed
 // copies it lists, so the item is shown where it lives, and no Delete Permanently reaches it.
@@ -445,6 +509,10 @@ TEST_P(TrashShowsOnlyTrashedCopiesTest, ARequestShowsTheItemWhereItLives) {
   ContentViewModel& window = *content_->model();
   if (c.fromAnotherWindow) {
     ASSERT_NE(app.openMainWindow(), nullptr);
+    // The request comes from a separate window while this one is the frontmost main window.
+    MainWindow* first = app.mainWindows().first();
+    first->activateWindow();
+    ASSERT_TRUE(test::waitFor([&] { return app.frontmostMainWindow() == first; }, 2000));
   }
 
   const QVariant chosen = c.figureChosen ? id(figure) : id(records_.trashed.at(1));
@@ -491,5 +559,79 @@ INSTANTIATE_TEST_SUITE_P(
                     TrashWayIn{"minifigure_fromAnotherWindow", Elsewhere::minifigure, "fig-000002", false, true,
                                Kind::catalogMinifigs, [](const Records&) { return text("fig-000002"); }}),
     [](const testing::TestParamInfo<TrashWayIn>& info) { return std::string(info.param.name); });
+
+// A request to show something (a page's link, a separate window's "Show in Catalog", a new smart
+// collection) goes to the main window the user acted in, or the frontmost one when it names none;
+// every other main window keeps what it shows.
+struct RequestCase {
+  const char* name;
+  std::function<void(const RebrickableCatalog& catalog, const QString& scene)> post;
+  bool namesTheFirstWindow;  // else it names none, and the second window is the frontmost
+  // Whether `window` shows what the request asked for.
+  std::function<bool(const ContentViewModel& window)> acted;
+};
+
+void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.name; }
+
+class RequestsGoToOneWindowTest : public ListFixture, public testing::WithParamInterface<RequestCase> {};
+
+TEST_P(RequestsGoToOneWindowTest, OnlyTheWindowActedInShowsTheRequest) {
+  const RequestCase& c = GetParam();
+  TolvanMacApp app(shell_.services());
+  ASSERT_NO_FATAL_FAILURE(open(app, SidebarItem(Kind::wishlist), ""));
+  MainWindow* first = app.mainWindows().first();
+  MainWindow* second = app.openMainWindow();
+  ASSERT_NE(second, nullptr);
+  second->contentView()->model()->sidebarVM()->setSelectedItem(SidebarItem(Kind::wishlist));
+  second->activateWindow();
+  test::waitFor([&] { return second->isActiveWindow(); }, 2000);
+  QApplication::processEvents();
+  ASSERT_EQ(app.frontmostMainWindow(), second);
+
+  c.post(*shell_.openCatalog, c.namesTheFirstWindow ? first->scene().sceneID() : QString());
+  MainWindow* actor = c.namesTheFirstWindow ? first : second;
+  MainWindow* other = c.namesTheFirstWindow ? second : first;
+  EXPECT_TRUE(test::waitFor([&] { return c.acted(*actor->contentView()->model()); }, 5000));
+  QTest::qWait(100);
+  const ContentViewModel& kept = *other->contentView()->model();
+  EXPECT_FALSE(c.acted(kept));
+  EXPECT_TRUE(kept.sidebarVM()->selectedItem() && kept.sidebarVM()->selectedItem()->is(Kind::wishlist));
+  EXPECT_FALSE(shownItem(kept).isValid()) << "shows " << describe(shownItem(kept));
+}
+
+bool showsSet(const ContentViewModel& window) {
+  return window.selectedCatalogSet() && window.selectedCatalogSet()->setNum == QStringLiteral("6005-1");
+}
+bool showsFigure(const ContentViewModel& window) {
+  return window.selectedMinifig() && window.selectedMinifig()->figNum == QStringLiteral("fig-000001");
+}
+bool showsPart(const ContentViewModel& window) { return window.selectedCatalogPart().has_value(); }
+const QUuid kNewCollection = QUuid::createUuid();
+void postCreated(const RebrickableCatalog&, const QString& scene) {
+  QVariantMap info{{NotificationKeys::kId, kNewCollection}, {NotificationKeys::kName, QStringLiteral("New")}};
+  if (!scene.isEmpty()) info.insert(NotificationKeys::kScene, scene);
+  NotificationCenter::defaultCenter().post(NotificationNames::kSmartCollectionDidCreate, info);
+}
+bool showsCreated(const ContentViewModel& window) {
+  const auto& item = window.sidebarVM()->selectedItem();
+  return item && item->is(Kind::smartCollection) && item->smartCollectionID() == kNewCollection;
+}
+void postFigure(const RebrickableCatalog& catalog, const QString& scene) {
+  postNavigateToMinifig(*catalog.minifig(QStringLiteral("fig-000001")), scene);
+}
+void postSet(const RebrickableCatalog&, const QString& scene) { postNavigateToSet(QStringLiteral("6005-1"), scene); }
+void postPart(const RebrickableCatalog&, const QString& scene) { postNavigateToPart(QStringLiteral("3001"), scene); }
+
+INSTANTIATE_TEST_SUITE_P(EveryRequest, RequestsGoToOneWindowTest,
+                         testing::Values(RequestCase{"set_fromAPage", postSet, true, showsSet},
+                                         RequestCase{"set_fromASeparateWindow", postSet, false, showsSet},
+                                         RequestCase{"minifigure_fromAPage", postFigure, true, showsFigure},
+                                         RequestCase{"minifigure_fromASeparateWindow", postFigure, false, showsFigure},
+                                         RequestCase{"part_fromAPage", postPart, true, showsPart},
+                                         RequestCase{"part_fromASeparateWindow", postPart, false, showsPart},
+                                         RequestCase{"newSmartCollection_fromASheet", postCreated, true, showsCreated},
+                                         RequestCase{"newSmartCollection_overTheFrontmostWindow", postCreated, false,
+                                                     showsCreated}),
+                         [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

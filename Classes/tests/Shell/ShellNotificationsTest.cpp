@@ -63,7 +63,8 @@ struct NavigationCase {
   std::optional<ContentPlace> content;  // none: the content column stays where it was
 };
 
-TEST_F(ShellNotificationsTest, EveryNavigationRequestReachesEveryOpenMainWindow) {
+// A request that names no window (a separate window's) reaches the frontmost main window only.
+TEST_F(ShellNotificationsTest, EveryNavigationRequestReachesTheFrontmostMainWindowOnly) {
   ownedCopy(QStringLiteral("6002-1"));
   MainWindow* second = app_->openMainWindow();
   ASSERT_EVENTUALLY(selection(window()).has_value() && selection(second).has_value());
@@ -88,9 +89,13 @@ TEST_F(ShellNotificationsTest, EveryNavigationRequestReachesEveryOpenMainWindow)
       model(each)->setSelectedMinifig(std::nullopt);
     }
     c.post();
+    MainWindow* frontmost = app_->frontmostMainWindow();
+    ASSERT_EVENTUALLY_EQ(detailPlace(frontmost), c.detail);
+    EXPECT_EQ(frontmost->contentView()->currentContentPlace(), c.content.value_or(ContentPlace::setList));
     for (MainWindow* each : app_->mainWindows()) {
-      ASSERT_EVENTUALLY_EQ(detailPlace(each), c.detail);
-      EXPECT_EQ(each->contentView()->currentContentPlace(), c.content.value_or(ContentPlace::setList));
+      if (each == frontmost) continue;
+      EXPECT_EQ(detailPlace(each), DetailPlace::placeholder);
+      EXPECT_EQ(each->contentView()->currentContentPlace(), ContentPlace::setList);
     }
   }
 }
