@@ -58,10 +58,11 @@ ContentViewModel::ContentViewModel(SceneStorage scene, Environment environment, 
     connect(environment_.viewContext, &ManagedObjectContext::objectsDidChange, this,
             [this](const ObjectChanges& changes) {
               if (pendingBrickSet_ && changes.deleted.contains(*pendingBrickSet_)) setPendingBrickSet(std::nullopt);
-              if (selectedBrickSet_ &&
-                  (changes.deleted.contains(*selectedBrickSet_) ||
-                   (changes.updated.contains(*selectedBrickSet_) && isTrashedOutsideTheTrash(*selectedBrickSet_))))
-                setSelectedBrickSet(std::nullopt);
+              if (selectedBrickSet_ && changes.deleted.contains(*selectedBrickSet_)) setSelectedBrickSet(std::nullopt);
+              // While another copy still lists the set, the set stays shown with that copy.
+              if (selectedBrickSet_ && changes.updated.contains(*selectedBrickSet_) &&
+                  isTrashedOutsideTheTrash(*selectedBrickSet_))
+                setSelectedBrickSet(untrashedCopyBeside(*selectedBrickSet_));
               if (selectedTrashedMinifig_ && changes.deleted.contains(*selectedTrashedMinifig_))
                 setSelectedTrashedMinifig(std::nullopt);
             });
@@ -90,6 +91,23 @@ void ContentViewModel::observeNotifications() {
   });
   center.addObserver(CatalogDatabaseService::kDidUpdateNotification, this,
                      [this](const QVariantMap&) { handleCatalogDidUpdate(); });
+}
+
+std::optional<ObjectID> ContentViewModel::untrashedCopyBeside(const ObjectID& copy) const {
+  const ObjectPtr object = environment_.viewContext->objectIfExists(copy);
+  const ObjectPtr set = object ? object->object(QStringLiteral("catalogSet")) : nullptr;
+  const std::optional<QString> number = set ? ShellStore::text(*set, QStringLiteral("setNumber")) : std::nullopt;
+  if (!number) return std::nullopt;
+  try {
+    const QList<ObjectPtr> others = environment_.viewContext->fetch(
+        FetchRequest(QStringLiteral("BrickSet"),
+                     Predicate::fromFormat(QStringLiteral("isTrashed == NO AND catalogSet.setNumber == %@"), {*number}),
+                     {{QStringLiteral("dateAdded"), true}}, 1));
+    if (!others.isEmpty()) return others.first()->objectID();
+  } catch (const std::exception& error) {
+    qCWarning(AppLogger::general()) << "Could not read the other copies of a trashed copy's set:" << error.what();
+  }
+  return std::nullopt;
 }
 
 bool ContentViewModel::isTrashedOutsideTheTrash(const ObjectID& copy) const {

@@ -128,6 +128,8 @@ class ContentViewModel : public QObject {
  private:
   void observeNotifications();
   bool isTrashedOutsideTheTrash(const ObjectID& copy) const;
+  // The first-added untrashed copy of the same set as copy, if any.
+  std::optional<ObjectID> untrashedCopyBeside(const ObjectID& copy) const;
   // Whether a request is this window's: the one it names, else the frontmost main window's.
   bool isAddressed(const QVariantMap& userInfo) const;
   void clearOtherSelections(const QString& kind);

@@ -319,6 +319,18 @@ class CopyEditorsFollowTheStoreTest : public testing::TestWithParam<Cell> {
   }
   QString storedValue(const ObjectID& copy, const Field& field) { return field.stored(*stored(copy)); }
   static QWidget* control(QWidget* editor, const Field& field) { return field.control(editor); }
+  // What a field shows for the stored copy: its stored value, but a price stored without a
+  // currency shows in the preferred one (the dollar here), as its row does.
+  QString shownFor(const Field& field, const OwnedItem& item) const {
+    const QString value = field.stored(item);
+    static const QHash<QString, QString> priceOf{{"price currency", "price paid"}, {"sale currency", "sale price"}};
+    const QString price = priceOf.value(QLatin1String(field.name));
+    if (!value.isEmpty() || price.isEmpty()) return value;
+    const auto priceField = std::find_if(kind_.fields.begin(), kind_.fields.end(),
+                                         [&](const Field& other) { return QLatin1String(other.name) == price; });
+    if (priceField == kind_.fields.end() || priceField->stored(item).isEmpty()) return value;
+    return QStringLiteral("USD");
+  }
   // Every shown field of the editor shows what the store holds.
   void expectShowsTheStore(QWidget* editor, const ObjectID& copy, const char* window) {
     const std::shared_ptr<OwnedItem> item = stored(copy);
@@ -326,7 +338,7 @@ class CopyEditorsFollowTheStoreTest : public testing::TestWithParam<Cell> {
     for (const Field& field : kind_.fields) {
       QWidget* shown = control(editor, field);
       if (!shown->isVisibleTo(editor)) continue;
-      EXPECT_EQ(test::shownValue(shown), field.stored(*item)) << window << " shows " << field.name;
+      EXPECT_EQ(test::shownValue(shown), shownFor(field, *item)) << window << " shows " << field.name;
     }
   }
   bool waitForStored(const ObjectID& copy, const Field& field, const QString& value) {
@@ -442,7 +454,8 @@ TEST_P(CopyEditorsFollowTheStoreTest, ShowsAndStoresTheSame) {
       const QString rowBefore = kind_.rowText(*stored(copy));
       editor = openEditor(copy);
       QWidget* empty = control(editor.get(), field_);
-      EXPECT_EQ(test::shownValue(empty), QString()) << field_.name << " shows empty";
+      const QString shownEmpty = shownFor(field_, *stored(copy));
+      EXPECT_EQ(test::shownValue(empty), shownEmpty) << field_.name << " shows empty";
       const char* otherName = QLatin1String(field_.name) == QLatin1String("reference") ? "notes" : "reference";
       const Field& other = *std::find_if(kind_.fields.begin(), kind_.fields.end(),
                                          [&](const Field& field) { return QLatin1String(field.name) == otherName; });
@@ -455,7 +468,7 @@ TEST_P(CopyEditorsFollowTheStoreTest, ShowsAndStoresTheSame) {
         EXPECT_EQ(storedValue(copy, kept), before[index]) << kept.name << " stays as stored";
       }
       EXPECT_EQ(kind_.rowText(*stored(copy)), rowBefore) << "the list's row";
-      EXPECT_EQ(test::shownValue(empty), QString()) << field_.name << " still shows empty";
+      EXPECT_EQ(test::shownValue(empty), shownEmpty) << field_.name << " still shows empty";
       expectShowsTheStore(editor.get(), copy, "after the keystroke, the editor");
       break;
     }

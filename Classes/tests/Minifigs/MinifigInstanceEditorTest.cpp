@@ -275,6 +275,8 @@ TEST_F(MinifigInstanceEditorTest, AnEditorBuiltOverTurnsEndsWholeWithTheLastHand
   EXPECT_EQ(form->notesField(), nullptr) << "the later sections come in later turns";
   ASSERT_TRUE(test::waitFor([&] { return form->referenceField() != nullptr; }, 5000));
   EXPECT_EQ(form->referenceField()->text(), QStringLiteral("A-1"));
+  // A field nobody types in shows its start; the user puts the cursor after the text first.
+  form->referenceField()->end(false);
   QTest::keyClicks(form->referenceField(), QStringLiteral("-a"));
   EXPECT_FALSE(form->isBuilt());
   form->setItem(second->objectID());

@@ -228,6 +228,7 @@ TEST_F(PartsChecklistWindowTest, ShowsTheLinesAndCountsWithTheStepper) {
 // A checklist left open while its copy goes to the Trash or is deleted (in another window) says
 // so, and none of its counting steps writes or raises an alert; a restored copy counts again.
 enum class CopyLeaves { toTrash, deleted };
+void PrintTo(CopyLeaves way, std::ostream* out) { *out << (way == CopyLeaves::toTrash ? "toTrash" : "deleted"); }
 
 class ChecklistFollowsItsCopyTest : public PartsChecklistWindowTest, public testing::WithParamInterface<CopyLeaves> {
  protected:
