@@ -130,9 +130,13 @@ TEST_F(CredentialEditorTest, AValueTheKeyringLostIsAskedForAgain) {
     }
     auto form = editor("brickeconomy", credential);
     ASSERT_TRUE(test::waitFor([&] { return form->fieldValue("api_token") == (lost ? "" : "stored-token"); }));
-    await(env_.store.missingSecrets(credential));  // asked after the form's own question
-    QTest::qWait(10);                              // whose answer then reaches the form
-    EXPECT_EQ(form->fieldErrors().contains("api_token"), lost);
+    if (lost) {
+      ASSERT_TRUE(test::waitFor([&] { return form->fieldErrors().contains("api_token"); }));
+    } else {
+      waitForPool(servicePool(), 10000);  // the form's question is answered...
+      QTest::qWait(20);                   // ...and its answer delivered
+      EXPECT_FALSE(form->fieldErrors().contains("api_token"));
+    }
     if (lost) {
       EXPECT_EQ(form->fieldErrors().value("api_token"), "The keyring no longer holds this value. Enter it again.");
       form->setFieldValue("api_token", "typed-again");
