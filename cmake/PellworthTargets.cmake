@@ -123,10 +123,16 @@ function(pellworth_add_tests target folder)
   target_include_directories(${target}_tests PRIVATE ${folder}/tests)
   target_link_libraries(${target}_tests PRIVATE ${target} pellworth_test_main ${ARG_LINKS})
   pellworth_test_program(${target}_tests)
-  target_compile_definitions(${target}_tests PRIVATE
-    PELLWORTH_TEST_DATA_DIR="${folder}/tests/data"
-    PELLWORTH_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
-    PELLWORTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # The checkout's paths live in a header that only the tests reading files include, so a
+  # compiler cache shared by several checkouts serves every other test file.
+  set(paths_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_paths)
+  file(CONFIGURE OUTPUT ${paths_dir}/TestPaths.h CONTENT [=[
+#pragma once
+#define PELLWORTH_TEST_DATA_DIR "@folder@/tests/data"
+#define PELLWORTH_SHARED_DIR "@PROJECT_SOURCE_DIR@/../shared"
+#define PELLWORTH_SOURCE_DIR "@PROJECT_SOURCE_DIR@"
+]=] @ONLY)
+  target_include_directories(${target}_tests PRIVATE ${paths_dir})
   gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -6,6 +6,7 @@
 #include "Pacing/RateLimiter.h"
 #include "Providers/PriceServiceContext.h"
 #include "Providers/PricingProvider.h"
+#include "TestPaths.h"
 #include "UserDefaults.h"
 
 #include <QDateTime>

@@ -4,6 +4,7 @@
 #include "RebrickableDownloader.h"
 #include "RebrickableKitSettingsKeys.h"
 #include "SQLite/SQLiteConnection.h"
+#include "TestPaths.h"
 #include "UserDefaults.h"
 
 #include "QtPrinters.h"

@@ -11,6 +11,7 @@
 #include "Services/CatalogDatabaseService.h"
 #include "Services/Rebrickable/RebrickableCatalog.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 #include "TimeBounds.h"
 #include "UserDefaults.h"
 #include "support/ClosedPictureHost.h"

@@ -846,11 +846,12 @@ TEST_F(CollectionCSVTest, EachCellIsStoredAsTheWindowsShowItOrLeftEmptyAndNamed)
   EXPECT_EQ(result.linesInPreferredCurrency, inEuro);
   const QString details = importDetailsText(result) + '\n';
   ASSERT_GT(ignored.size(), 5);
-  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i)
-    if (!cases[i].ignored.isEmpty())
-      EXPECT_TRUE(details.contains(QStringLiteral("Line %1: could not be read and was left empty: ").arg(i + 2) +
-                                   cases[i].ignored.join(", ") + '\n'))
-          << i + 2 << " " << details.toStdString();
+  for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+    if (cases[i].ignored.isEmpty()) continue;
+    EXPECT_TRUE(details.contains(QStringLiteral("Line %1: could not be read and was left empty: ").arg(i + 2) +
+                                 cases[i].ignored.join(", ") + '\n'))
+        << i + 2 << " " << details.toStdString();
+  }
   for (int line : inEuro)
     EXPECT_TRUE(details.contains(QStringLiteral("Line %1: a price without a currency; stored in EUR").arg(line)))
         << line;

@@ -6,6 +6,7 @@
 #include "RebrickableKitSettingsKeys.h"
 #include "Services/CatalogBuildPipeline.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Settings/CatalogSetupView.h"

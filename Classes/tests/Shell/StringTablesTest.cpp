@@ -1,6 +1,7 @@
 #include "Localization.h"
 #include "ScopedDefaultLocale.h"
 #include "Services/CSVExportImportService.h"
+#include "TestPaths.h"
 #include "UserDefaults.h"
 #include "ViewModels/Shell/SidebarRows.h"
 #include "ViewModels/Shell/SidebarViewModel.h"

@@ -1,6 +1,7 @@
 #include "AppSymbol.h"
 #include "ShapeFamily.h"
 #include "SmartCollections/FilterDomainRegistry.h"
+#include "TestPaths.h"
 #include "Views/SmartCollections/SmartCollectionEditorView.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "ObjectStore/PersistentContainer.h"
 #include "ObjectStore/SqliteDatabase.h"
 #include "FailingSqliteDisk.h"
+#include "TestPaths.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
