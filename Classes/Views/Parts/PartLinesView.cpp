@@ -142,6 +142,12 @@ void PartLinesView::setCounting(Counting counting) {
   relayout();
 }
 
+void PartLinesView::setCountsLocked(bool locked) {
+  if (countsLocked_ == locked) return;
+  countsLocked_ = locked;
+  viewport()->update();
+}
+
 void PartLinesView::setForm(Form form) {
   if (form_ == form) return;
   form_ = form;
@@ -312,10 +318,12 @@ std::pair<const PartLinesView::Item*, PartLinesView::Part> PartLinesView::hit(co
 
 // ---- counts ----
 
-bool PartLinesView::minusEnabled(const PartLine& line) const { return isCounting() && counting_.owned(line) >= 1; }
+bool PartLinesView::minusEnabled(const PartLine& line) const {
+  return isCounting() && !countsLocked_ && counting_.owned(line) >= 1;
+}
 
 bool PartLinesView::plusEnabled(const PartLine& line) const {
-  return isCounting() && counting_.owned(line) < line.quantity;
+  return isCounting() && !countsLocked_ && counting_.owned(line) < line.quantity;
 }
 
 bool PartLinesView::isComplete(const PartLine& line) const {

@@ -62,6 +62,8 @@ class PartLinesView : public QAbstractScrollArea {
 
   void setCounting(Counting counting);
   bool isCounting() const { return bool(counting_.owned); }
+  // Counts of a copy that has left the collection still show, but no button steps them.
+  void setCountsLocked(bool locked);
   Form form() const { return form_; }
   void setForm(Form form);
   // The list rows leave out what the grouping already says.
@@ -161,6 +163,7 @@ class PartLinesView : public QAbstractScrollArea {
 
   ImageCacheService* images_;
   Counting counting_;
+  bool countsLocked_ = false;
   Form form_ = Form::list;
   bool hideColorName_ = false;
   bool hideCategory_ = false;

@@ -383,6 +383,7 @@ void PartsChecklistWindow::refreshHeader() {
   copyNote_->setVisible(state != CopyState::owned);
   markAll_->setEnabled(state == CopyState::owned);
   resetAll_->setEnabled(state == CopyState::owned);
+  lines_->setCountsLocked(state != CopyState::owned);
   const bool printBusy = isPrefetchingForPrint_ || isPrinting_;
   // A checklist whose every line is complete has nothing to print, without a second pass.
   const bool missing = completion.completeLines < m.items().size() && m.hasMissingItemsForPrint();

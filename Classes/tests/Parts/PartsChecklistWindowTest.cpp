@@ -269,6 +269,8 @@ TEST_P(ChecklistFollowsItsCopyTest, SaysWhereTheCopyWentAndWritesNothing) {
                                                         : QStringLiteral("detail.parts.copyGone")));
   EXPECT_FALSE(w.markAllAction()->isEnabled());
   EXPECT_FALSE(w.resetAllAction()->isEnabled());
+  EXPECT_FALSE(lines.isMinusEnabled(brick)) << "the buttons look as they act";
+  EXPECT_FALSE(lines.isPlusEnabled(brick));
 
   click(lines.plusRect(brick));
   click(lines.minusRect(brick));
@@ -286,6 +288,8 @@ TEST_P(ChecklistFollowsItsCopyTest, SaysWhereTheCopyWentAndWritesNothing) {
   copy->setIsTrashed(false);
   f_.view().save();
   EXPECT_FALSE(w.copyNote()->isVisible());
+  EXPECT_TRUE(lines.isMinusEnabled(brick));
+  EXPECT_TRUE(lines.isPlusEnabled(brick));
   click(lines.plusRect(brick));
   EXPECT_EQ(storedPieces(), 3) << "restored, it counts again";
 }
