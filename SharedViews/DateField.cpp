@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -15,6 +16,17 @@
 namespace pellworth {
 
 namespace {
+
+// What an edit put into `before` to make `after`: the text between their common start and end.
+QString broughtInto(const QString& before, const QString& after) {
+  qsizetype start = 0;
+  while (start < before.size() && start < after.size() && before[start] == after[start]) ++start;
+  qsizetype end = 0;
+  while (end < before.size() - start && end < after.size() - start &&
+         before[before.size() - 1 - end] == after[after.size() - 1 - end])
+    ++end;
+  return after.mid(start, after.size() - start - end);
+}
 
 bool insertsText(const QKeyEvent* event) {
   return !event->text().isEmpty() && event->text().at(0).isPrint() &&
@@ -211,7 +223,29 @@ void DateField::focusOutEvent(QFocusEvent* event) {
 
 QValidator::State DateField::validate(QString& text, int& position) const {
   if (freeText_) return typedDate(text) ? QValidator::Acceptable : QValidator::Intermediate;
+  // A paste no key brought (the context menu's, the middle button's) into a field with no date:
+  // what it brought starts the typed date, as a pasting key does. The edit itself is refused, since
+  // it would mix the text into "Not Set".
+  if (!hasDate() && !text.isEmpty() && text != specialValueText()) {
+    const QString brought = broughtInto(specialValueText(), text);
+    QMetaObject::invokeMethod(
+        const_cast<DateField*>(this), [field = QPointer(const_cast<DateField*>(this)), brought] {
+          if (field) field->takeBroughtText(brought);
+        },
+        Qt::QueuedConnection);
+    return QValidator::Invalid;
+  }
   return QDateEdit::validate(text, position);
+}
+
+void DateField::takeBroughtText(const QString& brought) {
+  if (freeText_ || hasDate()) return;
+  startFreeText();
+  lineEdit()->setText(brought);
+  // Typed on in the field (a menu it opened may still hold the focus), it is taken when the editing
+  // ends; brought into a field the user is not in, at once.
+  const QWidget* focus = window()->focusWidget();
+  if (focus != this && focus != lineEdit()) finishFreeText();
 }
 
 }  // namespace pellworth

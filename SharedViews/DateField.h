@@ -16,9 +16,9 @@ namespace pellworth {
 // (Return, Tab, the focus leaving): a date in the locale's short form ("3/4/1987", "06/15/2001",
 // "3.4.1987"), or else refused whole, the field going back to its date and saying so. A single
 // section selected elsewhere edits as Qt edits it. In a field showing no date, every key that types,
-// pastes or erases starts such a text, wherever the cursor stands; erased and left empty, the field
-// stays without a date. Every other key does what it does in a text box;
-// Escape puts the field's date back, and Return over a refused text stays in the field.
+// pastes or erases starts such a text, wherever the cursor stands, and so does a paste from the
+// context menu or the middle button; erased and left empty, the field stays without a date. Every other key does what it does in a text box; Escape puts the field's date back, and
+// Return over a refused text stays in the field.
 //
 // A field may show no date (showNoDate): its calendar then opens on today's month.
 //
@@ -51,6 +51,8 @@ class DateField : public QDateEdit {
  private:
   bool startsFreeText(const QKeyEvent* event) const;
   void startFreeText();
+  // Starts the free text with what a paste brought into a field showing no date.
+  void takeBroughtText(const QString& brought);
   // Ends the free text: its date is taken (true), or the field goes back to its own and says so.
   bool finishFreeText();
   // Follows the calendar (made on its first use): the date it opened on, and an Escape that closed

@@ -634,10 +634,11 @@ TEST_F(FormFieldsTest, EveryEmptyDateFieldTakesADateTypedWholeByEveryWayIn) {
       pressAsKeyboard(field, key, modifiers);
     };
   };
+  enum class Brought { typed, pasteKey, menuPaste };
   const struct {
     const char* name;
     std::function<void(QDateEdit*)> start;
-    bool pastes = false;
+    Brought brought = Brought::typed;
   } ways[] = {
       {"a click at the text's start", clickAt(0.05)},
       {"a click in the text", clickAt(0.3)},
@@ -646,7 +647,27 @@ TEST_F(FormFieldsTest, EveryEmptyDateFieldTakesADateTypedWholeByEveryWayIn) {
       {"Ctrl+A", clickThen(Qt::Key_A, Qt::ControlModifier)},
       {"Backspace first", clickThen(Qt::Key_Backspace, Qt::NoModifier)},
       {"Delete first", clickThen(Qt::Key_Delete, Qt::NoModifier)},
-      {"a paste", clickAt(0.3), true},
+      {"a paste", clickAt(0.3), Brought::pasteKey},
+      {"the context menu's Paste", clickAt(0.3), Brought::menuPaste},
+  };
+  // The context menu's Paste chosen as the user does: the menu opened over the text, the entry
+  // highlighted, Return.
+  const auto pasteFromMenu = [](QDateEdit* field) {
+    QLineEdit* text = field->findChild<QLineEdit*>();
+    bool chosen = false;
+    QTimer::singleShot(0, field, [&chosen] {
+      QMenu* menu = nullptr;
+      test::waitFor([&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 2000);
+      if (!menu) return;
+      for (QAction* action : menu->actions()) {
+        if (action->text().remove('&').startsWith(QStringLiteral("Paste"))) menu->setActiveAction(action);
+      }
+      chosen = menu->activeAction() != nullptr;
+      pressAsKeyboard(menu, chosen ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+    });
+    QContextMenuEvent open(QContextMenuEvent::Mouse, text->rect().center(), text->mapToGlobal(text->rect().center()));
+    QApplication::sendEvent(field, &open);
+    EXPECT_TRUE(chosen) << "the menu offered Paste";
   };
   for (const auto& typing : typings) {
     const test::ScopedDefaultLocale locale{QLocale(QString::fromLatin1(typing.locale))};
@@ -667,13 +688,19 @@ TEST_F(FormFieldsTest, EveryEmptyDateFieldTakesADateTypedWholeByEveryWayIn) {
             SCOPED_TRACE(editor->metaObject()->className());
             ASSERT_EQ(field->text(), QStringLiteral("Not Set"));
             way.start(field);
-            if (way.pastes) {
-              QGuiApplication::clipboard()->setText(typing.typed);
-              pressAsKeyboard(field, Qt::Key_V, Qt::ControlModifier);
-            } else {
-              typeAsKeyboard(field, typing.typed);
+            switch (way.brought) {
+              case Brought::typed: typeAsKeyboard(field, typing.typed); break;
+              case Brought::pasteKey:
+                QGuiApplication::clipboard()->setText(typing.typed);
+                pressAsKeyboard(field, Qt::Key_V, Qt::ControlModifier);
+                break;
+              case Brought::menuPaste:
+                QGuiApplication::clipboard()->setText(typing.typed);
+                pasteFromMenu(field);
+                break;
             }
-            EXPECT_EQ(field->text(), typing.typed) << "what is typed replaces \"Not Set\"";
+            EXPECT_TRUE(test::waitFor([&] { return field->text() == typing.typed; }, 2000))
+                << "what is typed replaces \"Not Set\": " << field->text().toStdString();
             pressAsKeyboard(field, Qt::Key_Tab, Qt::NoModifier);
             if (typing.taken) {
               EXPECT_EQ(field->date(), *typing.taken);
