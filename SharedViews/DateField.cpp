@@ -105,9 +105,13 @@ bool DateField::finishFreeText() {
     setDate(*date);
     return true;
   }
+  if (typed.trimmed().isEmpty() && !specialValueText().isEmpty()) {
+    // Erased in a field that may show no date: the date goes.
+    if (hasDate()) setDate(minimumDate());
+    setDateTime(dateTime());
+    return true;
+  }
   setDateTime(dateTime());  // shows its own date again
-  // A field left as empty as it was has nothing to refuse.
-  if (!hasDate() && typed.trimmed().isEmpty()) return true;
   // A field with no date shows how one is typed with today's.
   const QString example = hasDate() ? text() : locale().toString(QDate::currentDate(), displayFormat());
   FieldNote::show(this, localizedFormat(QStringLiteral("dateField.refused.%@.%@"), {typed, example}));

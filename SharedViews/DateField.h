@@ -17,7 +17,8 @@ namespace pellworth {
 // "3.4.1987"), or else refused whole, the field going back to its date and saying so. A single
 // section selected elsewhere edits as Qt edits it. In a field showing no date, every key that types,
 // pastes or erases starts such a text, wherever the cursor stands, and so does a paste from the
-// context menu or the middle button; erased and left empty, the field stays without a date. Every other key does what it does in a text box; Escape puts the field's date back, and
+// context menu or the middle button. Erased whole in a field that may show no date, the field is
+// left without one. Every other key does what it does in a text box; Escape puts the field's date back, and
 // Return over a refused text stays in the field.
 //
 // A field may show no date (showNoDate): its calendar then opens on today's month.

@@ -394,7 +394,8 @@ QWidget* selectCopyPane(const QString& iconName, const QString& textKey) {
   return page;
 }
 
-QDateTime withDate(const QDateTime& original, QDate date) {
+QDateTime editedDate(const QDateTime& original, const QDateEdit* field, QDate date) {
+  if (const auto* dateField = dynamic_cast<const DateField*>(field); dateField && !dateField->hasDate()) return {};
   if (original.isNull()) return QDateTime(date, QTime(0, 0)).toUTC();
   QDateTime changed = original.toLocalTime();
   changed.setDate(date);

@@ -98,8 +98,9 @@ bool isFormRowShown(std::initializer_list<QFormLayout*> forms, QWidget* field);
 QWidget* loadingPane();
 QWidget* selectCopyPane(const QString& iconName, const QString& textKey);
 
-// The moment with its local calendar day replaced by `date`; the day's start for a null moment.
-QDateTime withDate(const QDateTime& original, QDate date);
+// The moment a date field's edit leaves: `original` with its local calendar day replaced by the
+// field's (the day's start for a null moment), or none once the field shows no date.
+QDateTime editedDate(const QDateTime& original, const QDateEdit* field, QDate date);
 
 // The acquisition fields of a copy's form, the same in both editors.
 struct AcquisitionFields {
@@ -121,8 +122,8 @@ void connectAcquisitionEdits(QObject* owner, const AcquisitionFields& fields, Ed
   QObject::connect(fields.currency, &QComboBox::textActivated, owner, [edit, fields](const QString& code) {
     edit([&](Form& form) { pickCurrency(fields.price, fields.currency, code, form.priceCurrency); });
   });
-  QObject::connect(fields.date, &QDateEdit::userDateChanged, owner, [edit](QDate date) {
-    edit([&](Form& form) { form.acquisitionDate = withDate(form.acquisitionDate, date); });
+  QObject::connect(fields.date, &QDateEdit::userDateChanged, owner, [edit, field = fields.date](QDate date) {
+    edit([&](Form& form) { form.acquisitionDate = editedDate(form.acquisitionDate, field, date); });
   });
   QObject::connect(fields.source, &QLineEdit::textEdited, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.source = value; }); });
@@ -156,8 +157,8 @@ void connectDisposalEdits(QObject* owner, const DisposalFields& fields, Edit edi
   QObject::connect(fields.type, &QComboBox::activated, owner, [type = fields.type, edit] {
     edit([type](Form& form) { form.disposalType = pickedCase<DisposalType>(type); });
   });
-  QObject::connect(fields.date, &QDateEdit::userDateChanged, owner, [edit](QDate date) {
-    edit([&](Form& form) { form.disposalDate = withDate(form.disposalDate, date); });
+  QObject::connect(fields.date, &QDateEdit::userDateChanged, owner, [edit, field = fields.date](QDate date) {
+    edit([&](Form& form) { form.disposalDate = editedDate(form.disposalDate, field, date); });
   });
   QObject::connect(fields.price, &PriceField::taken, owner,
                    [edit](const QString& value) { edit([&](Form& form) { form.disposalPriceText = value; }); });

@@ -727,6 +727,40 @@ TEST_F(FormFieldsTest, EveryEmptyDateFieldTakesADateTypedWholeByEveryWayIn) {
   }
 }
 
+// A date erased whole and left (Tab) leaves the field without one: "Not Set" shows, nothing is
+// refused, and the copy stores no date.
+TEST_F(FormFieldsTest, ADateErasedWholeLeavesTheFieldWithoutOne) {
+  for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+    SCOPED_TRACE(key == Qt::Key_Delete ? "Delete" : "Backspace");
+    const auto [copy, figure] = dated(QDate(2020, 1, 5));
+    {
+      InventoryEditor copyEditor(store_.view, defaults_);
+      copyEditor.setBrickSet(copy->objectID());
+      MinifigInstanceEditor figureEditor(store_.view, defaults_);
+      figureEditor.setItem(figure->objectID());
+      for (CopyEditorView* editor : {static_cast<CopyEditorView*>(&copyEditor), static_cast<CopyEditorView*>(&figureEditor)}) {
+        editor->show();
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+        for (QDateEdit* field : {editor->acquisitionDateField(), editor->disposalDateField()}) {
+          SCOPED_TRACE(editor->metaObject()->className());
+          ASSERT_NE(field->text(), QStringLiteral("Not Set"));
+          field->setFocus(Qt::TabFocusReason);
+          pressAsKeyboard(field, Qt::Key_A, Qt::ControlModifier);
+          pressAsKeyboard(field, key, Qt::NoModifier);
+          pressAsKeyboard(field, Qt::Key_Tab, Qt::NoModifier);
+          EXPECT_EQ(field->text(), QStringLiteral("Not Set"));
+          EXPECT_TRUE(FieldNote::shown(field).isEmpty()) << FieldNote::shown(field).toStdString();
+        }
+      }
+    }
+    EXPECT_FALSE(stored<BrickSet>(copy->objectID())->acquisitionDate().has_value());
+    EXPECT_FALSE(stored<BrickSet>(copy->objectID())->disposalDate().has_value());
+    EXPECT_FALSE(stored<MinifigCollectionItem>(figure->objectID())->acquisitionDate().has_value());
+    EXPECT_FALSE(stored<MinifigCollectionItem>(figure->objectID())->disposalDate().has_value());
+  }
+}
+
 // Every picker that shows "Not Set" goes back to it at Delete or Backspace once a value was
 // picked, and the copy then stores no value.
 TEST_F(FormFieldsTest, EveryPickerGoesBackToNotSetAtDelete) {
