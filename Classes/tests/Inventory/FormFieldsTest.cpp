@@ -118,6 +118,24 @@ class FormFieldsTest : public testing::Test {
     return item;
   }
   // A sold copy and a sold figure whose dates are `date` and whose prices are `price` in `currency`.
+  // Opens the copy's and the figure's editors in turn, each active, and hands `act` each of their
+  // two date fields; the editors close before this returns.
+  void forEveryEditorDate(const ObjectID& copy, const ObjectID& figure, const std::function<void(QDateEdit*)>& act) {
+    InventoryEditor copyEditor(store_.view, defaults_);
+    copyEditor.setBrickSet(copy);
+    MinifigInstanceEditor figureEditor(store_.view, defaults_);
+    figureEditor.setItem(figure);
+    for (CopyEditorView* editor :
+         {static_cast<CopyEditorView*>(&copyEditor), static_cast<CopyEditorView*>(&figureEditor)}) {
+      editor->show();
+      editor->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+      for (QDateEdit* field : {editor->acquisitionDateField(), editor->disposalDateField()}) {
+        SCOPED_TRACE(editor->metaObject()->className());
+        act(field);
+      }
+    }
+  }
   std::pair<std::shared_ptr<BrickSet>, std::shared_ptr<MinifigCollectionItem>> dated(
       const QDate& date, const std::optional<Decimal>& price = std::nullopt,
       const QString& currency = QStringLiteral("USD")) {
@@ -617,9 +635,9 @@ TEST_F(FormFieldsTest, ADayPickedAfterAnEscapeInsideTheCalendarIsTaken) {
 // the field showing "Not Set" again and nothing stored.
 TEST_F(FormFieldsTest, EveryEmptyDateFieldTakesADateTypedWholeByEveryWayIn) {
   const TypedDate typings[] = {
-      {"en_US", "1/2/2024", QDate(2024, 1, 2)},   {"en_US", "12/16/1999", QDate(1999, 12, 16)},
-      {"en_US", "1/2", std::nullopt},             {"en_US", "1/2/24", std::nullopt},
-      {"de_DE", "1.2.2024", QDate(2024, 2, 1)},   {"de_DE", "24.12.1999", QDate(1999, 12, 24)},
+      {"en_US", "1/2/2024", QDate(2024, 1, 2)}, {"en_US", "12/16/1999", QDate(1999, 12, 16)},
+      {"en_US", "1/2", std::nullopt},           {"en_US", "1/2/24", std::nullopt},
+      {"de_DE", "1.2.2024", QDate(2024, 2, 1)}, {"de_DE", "24.12.1999", QDate(1999, 12, 24)},
       {"de_DE", "1.2.", std::nullopt},
   };
   const auto clickAt = [](double where) {
@@ -675,45 +693,33 @@ TEST_F(FormFieldsTest, EveryEmptyDateFieldTakesADateTypedWholeByEveryWayIn) {
       SCOPED_TRACE(std::string(typing.locale) + " \"" + typing.typed.toStdString() + "\" after " + way.name);
       const auto copy = soldCopy();
       const auto figure = soldFigure();
-      {
-        InventoryEditor copyEditor(store_.view, defaults_);
-        copyEditor.setBrickSet(copy->objectID());
-        MinifigInstanceEditor figureEditor(store_.view, defaults_);
-        figureEditor.setItem(figure->objectID());
-        for (CopyEditorView* editor : {static_cast<CopyEditorView*>(&copyEditor), static_cast<CopyEditorView*>(&figureEditor)}) {
-          editor->show();
-          editor->activateWindow();
-          ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
-          for (QDateEdit* field : {editor->acquisitionDateField(), editor->disposalDateField()}) {
-            SCOPED_TRACE(editor->metaObject()->className());
-            ASSERT_EQ(field->text(), QStringLiteral("Not Set"));
-            way.start(field);
-            switch (way.brought) {
-              case Brought::typed: typeAsKeyboard(field, typing.typed); break;
-              case Brought::pasteKey:
-                QGuiApplication::clipboard()->setText(typing.typed);
-                pressAsKeyboard(field, Qt::Key_V, Qt::ControlModifier);
-                break;
-              case Brought::menuPaste:
-                QGuiApplication::clipboard()->setText(typing.typed);
-                pasteFromMenu(field);
-                break;
-            }
-            EXPECT_TRUE(test::waitFor([&] { return field->text() == typing.typed; }, 2000))
-                << "what is typed replaces \"Not Set\": " << field->text().toStdString();
-            pressAsKeyboard(field, Qt::Key_Tab, Qt::NoModifier);
-            if (typing.taken) {
-              EXPECT_EQ(field->date(), *typing.taken);
-              EXPECT_EQ(field->text(), QLocale().toString(*typing.taken, fieldDateFormat(QLocale())));
-              EXPECT_TRUE(FieldNote::shown(field).isEmpty());
-            } else {
-              EXPECT_EQ(field->text(), QStringLiteral("Not Set"));
-              EXPECT_TRUE(FieldNote::shown(field).contains(typing.typed)) << "a refused text is told";
-              EXPECT_FALSE(FieldNote::shown(field).contains(QStringLiteral("Not Set"))) << "the note shows a date";
-            }
-          }
+      forEveryEditorDate(copy->objectID(), figure->objectID(), [&](QDateEdit* field) {
+        ASSERT_EQ(field->text(), QStringLiteral("Not Set"));
+        way.start(field);
+        switch (way.brought) {
+          case Brought::typed: typeAsKeyboard(field, typing.typed); break;
+          case Brought::pasteKey:
+            QGuiApplication::clipboard()->setText(typing.typed);
+            pressAsKeyboard(field, Qt::Key_V, Qt::ControlModifier);
+            break;
+          case Brought::menuPaste:
+            QGuiApplication::clipboard()->setText(typing.typed);
+            pasteFromMenu(field);
+            break;
         }
-      }
+        EXPECT_TRUE(test::waitFor([&] { return field->text() == typing.typed; }, 2000))
+            << "what is typed replaces \"Not Set\": " << field->text().toStdString();
+        pressAsKeyboard(field, Qt::Key_Tab, Qt::NoModifier);
+        if (typing.taken) {
+          EXPECT_EQ(field->date(), *typing.taken);
+          EXPECT_EQ(field->text(), QLocale().toString(*typing.taken, fieldDateFormat(QLocale())));
+          EXPECT_TRUE(FieldNote::shown(field).isEmpty());
+        } else {
+          EXPECT_EQ(field->text(), QStringLiteral("Not Set"));
+          EXPECT_TRUE(FieldNote::shown(field).contains(typing.typed)) << "a refused text is told";
+          EXPECT_FALSE(FieldNote::shown(field).contains(QStringLiteral("Not Set"))) << "the note shows a date";
+        }
+      });
       const auto dayOf = [](const std::optional<QDateTime>& date) {
         return date ? std::optional<QDate>(date->toLocalTime().date()) : std::nullopt;
       };
@@ -733,27 +739,15 @@ TEST_F(FormFieldsTest, ADateErasedWholeLeavesTheFieldWithoutOne) {
   for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
     SCOPED_TRACE(key == Qt::Key_Delete ? "Delete" : "Backspace");
     const auto [copy, figure] = dated(QDate(2020, 1, 5));
-    {
-      InventoryEditor copyEditor(store_.view, defaults_);
-      copyEditor.setBrickSet(copy->objectID());
-      MinifigInstanceEditor figureEditor(store_.view, defaults_);
-      figureEditor.setItem(figure->objectID());
-      for (CopyEditorView* editor : {static_cast<CopyEditorView*>(&copyEditor), static_cast<CopyEditorView*>(&figureEditor)}) {
-        editor->show();
-        editor->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
-        for (QDateEdit* field : {editor->acquisitionDateField(), editor->disposalDateField()}) {
-          SCOPED_TRACE(editor->metaObject()->className());
-          ASSERT_NE(field->text(), QStringLiteral("Not Set"));
-          field->setFocus(Qt::TabFocusReason);
-          pressAsKeyboard(field, Qt::Key_A, Qt::ControlModifier);
-          pressAsKeyboard(field, key, Qt::NoModifier);
-          pressAsKeyboard(field, Qt::Key_Tab, Qt::NoModifier);
-          EXPECT_EQ(field->text(), QStringLiteral("Not Set"));
-          EXPECT_TRUE(FieldNote::shown(field).isEmpty()) << FieldNote::shown(field).toStdString();
-        }
-      }
-    }
+    forEveryEditorDate(copy->objectID(), figure->objectID(), [key](QDateEdit* field) {
+      ASSERT_NE(field->text(), QStringLiteral("Not Set"));
+      field->setFocus(Qt::TabFocusReason);
+      pressAsKeyboard(field, Qt::Key_A, Qt::ControlModifier);
+      pressAsKeyboard(field, key, Qt::NoModifier);
+      pressAsKeyboard(field, Qt::Key_Tab, Qt::NoModifier);
+      EXPECT_EQ(field->text(), QStringLiteral("Not Set"));
+      EXPECT_TRUE(FieldNote::shown(field).isEmpty()) << FieldNote::shown(field).toStdString();
+    });
     EXPECT_FALSE(stored<BrickSet>(copy->objectID())->acquisitionDate().has_value());
     EXPECT_FALSE(stored<BrickSet>(copy->objectID())->disposalDate().has_value());
     EXPECT_FALSE(stored<MinifigCollectionItem>(figure->objectID())->acquisitionDate().has_value());
@@ -776,7 +770,8 @@ TEST_F(FormFieldsTest, EveryPickerGoesBackToNotSetAtDelete) {
       QList<QComboBox*> pickers;
       for (int index = 0; index < 6; ++index) pickers.append(copyEditor.conditionPicker(index));
       pickers.append(figureEditor.conditionPicker());
-      for (CopyEditorView* editor : {static_cast<CopyEditorView*>(&copyEditor), static_cast<CopyEditorView*>(&figureEditor)})
+      for (CopyEditorView* editor :
+           {static_cast<CopyEditorView*>(&copyEditor), static_cast<CopyEditorView*>(&figureEditor)})
         pickers += {editor->priceCurrencyPicker(), editor->disposalPicker(), editor->saleCurrencyPicker(),
                     editor->acquisitionPicker()};  // last: "Not Set" there hides the acquisition's rows
       for (QComboBox* picker : pickers) {
@@ -797,9 +792,9 @@ TEST_F(FormFieldsTest, EveryPickerGoesBackToNotSetAtDelete) {
                               savedCopy->disposalCurrency()})
       EXPECT_EQ(value, std::nullopt);
     const auto savedFigure = stored<MinifigCollectionItem>(figure->objectID());
-    for (const auto& value : {savedFigure->acquisitionType(), savedFigure->overallCondition(),
-                              savedFigure->disposalType(), savedFigure->priceCurrency(),
-                              savedFigure->disposalCurrency()})
+    for (const auto& value :
+         {savedFigure->acquisitionType(), savedFigure->overallCondition(), savedFigure->disposalType(),
+          savedFigure->priceCurrency(), savedFigure->disposalCurrency()})
       EXPECT_EQ(value, std::nullopt);
     EXPECT_TRUE(savedCopy->isDisposed()) << "only the picked values went";
   }
