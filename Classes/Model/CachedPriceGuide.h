@@ -32,6 +32,11 @@ class CachedPriceGuide : public ManagedObject {
   // The average, unless the guide holds no price: none stored, or the zero a service sends
   // for a guide of no sales and no listings.
   std::optional<Decimal> marketPrice() const;
+  // Whether the guide holds only those zeros of no sales and no listings.
+  bool holdsNoSales() const;
+  // The same rule as a store predicate over the guide named `variable` ("$g" in a SUBQUERY), so
+  // that lists and counts call the sets without a price that cards and cells show without one.
+  static QString marketPriceCondition(const QString& variable);
 
   std::shared_ptr<CatalogSet> catalogSet() const;
   void setCatalogSet(const CatalogSet* value);

@@ -1,6 +1,7 @@
 #include "ViewModels/Sets/SetListViewModel.h"
 
 #include "Model/AppSettingsKeys.h"
+#include "Model/CachedPriceGuide.h"
 #include "SearchTokenizer.h"
 #include "Services/Rebrickable/SmartCollectionFetchPredicate.h"
 #include "SetNumberNormalizer.h"
@@ -391,6 +392,11 @@ FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<Sideba
   const auto format = [](const char* text, const QVariantList& arguments = {}) {
     return Predicate::fromFormat(QString::fromLatin1(text), arguments);
   };
+  const auto pricedGuides = [](const QString& count) {
+    return Predicate::fromFormat(QStringLiteral("SUBQUERY(catalogSet.cachedPriceGuides, $g, %1).@count")
+                                     .arg(CachedPriceGuide::marketPriceCondition(QStringLiteral("$g"))) +
+                                 count);
+  };
   QList<Predicate> predicates;
   const bool trash = item && item->is(Kind::trash);
   predicates.append(format(trash ? "isTrashed == YES" : "isTrashed == NO"));
@@ -405,9 +411,10 @@ FetchRequest SetListViewModel::collectionFetchRequest(const std::optional<Sideba
     case Kind::retired:
       predicates.append(format("catalogSet.dateLastAvailable != nil AND catalogSet.dateLastAvailable < %@", {now}));
       break;
-    case Kind::noPricing: predicates.append(format("catalogSet.cachedPriceGuides.@count == 0")); break;
+    // A guide of no sales and no listings is no price here either.
+    case Kind::noPricing: predicates.append(pricedGuides(QStringLiteral(" == 0"))); break;
     case Kind::outdatedPricing:
-      predicates.append(format("catalogSet.cachedPriceGuides.@count > 0"));
+      predicates.append(pricedGuides(QStringLiteral(" > 0")));
       predicates.append(format("ANY catalogSet.cachedPriceGuides.lastFetchDate < %@", {now.addDays(-7)}));
       break;
     case Kind::partsInProgress: predicates.append(format("partInventoryEntries.@count > 0")); break;

@@ -163,7 +163,8 @@ QWidget* GenericPriceGuideView::guideLine(const CachedPriceGuide& guide) {
   const std::optional<QString> currency = guide.currency();
   const auto average = guide.marketPrice();
   const bool flat = average && guide.minPrice() == average && guide.maxPrice() == average;
-  const bool showRange = guide.minPrice() && guide.maxPrice() && !flat;
+  // The zeros of a guide without sales are no range either.
+  const bool showRange = guide.minPrice() && guide.maxPrice() && !flat && !guide.holdsNoSales();
   const auto dash = [] { return styledLabel(QStringLiteral("-"), QStringLiteral("dash"), secondaryForeground()); };
   QLabel* averageLabel =
       styledLabel(CurrencyFormatter::format(average, currency), QStringLiteral("average"), std::nullopt, true);

@@ -84,6 +84,7 @@ struct CollectionFixture {
       g->setConditionType(QString::fromLatin1(condition));
       g->setGuideType(QString::fromLatin1(type));
       g->setLastFetchDate(fetched);
+      g->setAvgPrice(Decimal(100));
     };
     guide(falcon, "used", "sold", now.addDays(-30));
     guide(cafe, "new", "stock", now.addDays(-1));
