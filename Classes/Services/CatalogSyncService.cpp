@@ -385,6 +385,10 @@ void CatalogSyncService::refreshStalePrices() {
     return;
   }
   const auto done = qScopeGuard([this] { refreshing_ = false; });
+  {
+    const std::lock_guard lock(skipLock_);
+    skipped_.reset();
+  }
 
   const QList<StaleEntry> entries = staleEntries();
   if (entries.isEmpty()) return;
@@ -406,6 +410,7 @@ void CatalogSyncService::refreshStalePrices() {
       results = provider->fetchPricesBatch(numbers);
     } catch (const std::exception& error) {
       qCCritical(AppLogger::sync(), "Bulk price refresh failed: %s", error.what());
+      if (!provider->budget().hasBudget()) skipForToday(*provider, false, entries);
       return;
     }
     QHash<QString, QList<PriceResult>> bySet;
@@ -415,26 +420,51 @@ void CatalogSyncService::refreshStalePrices() {
     }
     return;
   }
-  refreshOneByOne(entries, provider->info().id == QStringLiteral("bricklink"));
+  refreshOneByOne(entries, *provider);
 }
 
-void CatalogSyncService::refreshOneByOne(const QList<StaleEntry>& entries, bool capped) {
-  const auto brickLink = capped ? registry().brickLinkAdapter() : nullptr;
+// BrickLink's refresh stops short of the day's limit, leaving the last calls for loads the user asks
+// for; any service's stops once its calls are used up, since every further set would fail alike.
+void CatalogSyncService::refreshOneByOne(const QList<StaleEntry>& entries, const PricingProvider& provider) {
+  const bool capped = provider.info().id == QStringLiteral("bricklink");
+  DailyCallBudget& budget = provider.budget();
   long refreshed = 0;
-  for (const StaleEntry& entry : entries) {
-    if (brickLink) {
-      const qint64 usedToday = brickLink->budget().usedToday();
+  for (qsizetype at = 0; at < entries.size(); ++at) {
+    const StaleEntry& entry = entries[at];
+    if (capped) {
+      const qint64 usedToday = budget.usedToday();
       if (usedToday + 1 > kBrickLinkSoftCap) {
         qCInfo(
             AppLogger::sync(),
             "Stopping automated price refresh: BrickLink soft cap reached (%ld/%ld). Refreshed %ld of %ld stale sets.",
             long(usedToday), long(kBrickLinkSoftCap), refreshed, long(entries.size()));
-        return;
+        return skipForToday(provider, true, entries.mid(at));
       }
     }
-    syncPrices(entry.setNumber, entry.objectID);
+    if (!budget.hasBudget() || (syncPrices(entry.setNumber, entry.objectID).failed() && !budget.hasBudget())) {
+      qCInfo(AppLogger::sync(),
+             "Stopping automated price refresh: today's %s calls are used up. Refreshed %ld of %ld stale sets.",
+             utf8(provider.info().displayName).constData(), refreshed, long(entries.size()));
+      return skipForToday(provider, false, entries.mid(at));
+    }
     ++refreshed;
   }
+}
+
+void CatalogSyncService::skipForToday(const PricingProvider& provider, bool softCap, const QList<StaleEntry>& entries) {
+  RefreshSkip skip{provider.info().displayName, provider.budget().snapshot().day, softCap, {}};
+  for (const StaleEntry& entry : entries) skip.setNumbers.insert(entry.setNumber);
+  const std::lock_guard lock(skipLock_);
+  skipped_ = std::move(skip);
+}
+
+std::optional<QString> CatalogSyncService::refreshSkipNote(const QString& setNumber) const {
+  const std::lock_guard lock(skipLock_);
+  if (!skipped_ || !skipped_->setNumbers.contains(setNumber) || skipped_->day != DailyCallBudget::dayString(now()))
+    return std::nullopt;
+  return localizedFormat(skipped_->softCap ? QStringLiteral("priceSync.refreshLeftCalls %@")
+                                           : QStringLiteral("priceFailure.dailyLimit %@"),
+                         {skipped_->serviceName});
 }
 
 }  // namespace pellworth

@@ -8,16 +8,19 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace pellworth {
 
 class PersistenceController;
+class PricingProvider;
 class PricingProviderRegistry;
 class RebrickableCatalog;
 
@@ -110,18 +113,32 @@ class CatalogSyncService {
   // The owned sets whose guides are stale, oldest fetch first; with a catalog open, only those
   // it holds.
   QList<StaleEntry> staleEntries();
+  // Why the last refresh left the set unasked today, in a collector's words: the service's calls
+  // of the day ran out, or were left for the user's own loads. None when it did not. Any thread.
+  std::optional<QString> refreshSkipNote(const QString& setNumber) const;
 
  private:
   QDateTime now() const;
   std::shared_ptr<RebrickableCatalog> catalog() const;
   PricingProviderRegistry& registry() const;
-  void refreshOneByOne(const QList<StaleEntry>& entries, bool capped);
+  void refreshOneByOne(const QList<StaleEntry>& entries, const PricingProvider& provider);
+  // The sets a refresh leaves unasked for the day's calls of `provider`.
+  void skipForToday(const PricingProvider& provider, bool softCap, const QList<StaleEntry>& entries);
+
+  struct RefreshSkip {
+    QString serviceName;
+    QString day;   // the budget's UTC day
+    bool softCap;  // the calls were left for the user's own loads rather than used up
+    QSet<QString> setNumbers;
+  };
 
   PersistenceController& store_;
   const Dependencies dependencies_;
   KeyedLock setLocks_;    // one find-or-create of a set's row per set number
   KeyedLock priceLocks_;  // one persistence per CatalogSet
   std::atomic<bool> refreshing_ = false;
+  mutable std::mutex skipLock_;
+  std::optional<RefreshSkip> skipped_;  // by the last refresh
 };
 
 }  // namespace pellworth

@@ -366,6 +366,11 @@ QVariant CollectionSetListModel::data(const QModelIndex& index, int role) const 
     case CopyCountRole: return row->copyCount;
     case YearRole: return qint64(row->year);
     case PieceCountRole: return qint64(row->pieceCount);
+    case Qt::ToolTipRole: {
+      if (index.column() != ValueColumn || row->price || !row->setNumber || !priceNote_) return {};
+      const std::optional<QString> note = priceNote_(*row->setNumber);
+      return note ? QVariant(*note) : QVariant();
+    }
     case Qt::DisplayRole: break;
     default: return {};
   }

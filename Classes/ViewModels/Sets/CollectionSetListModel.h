@@ -132,6 +132,11 @@ class CollectionSetListModel : public SetListTableModel {
   // The store key path a sortable column sorts by, none otherwise.
   static std::optional<QString> sortKeyPath(int column);
 
+  // Why a set has no value, said in its Value cell's tooltip; none when nothing is known. Asked
+  // on the main thread when the tooltip shows.
+  using PriceNote = std::function<std::optional<QString>(const QString& setNumber)>;
+  void setPriceNote(PriceNote note) { priceNote_ = std::move(note); }
+
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
@@ -154,6 +159,7 @@ class CollectionSetListModel : public SetListTableModel {
   std::optional<QString> loadFailure_;
   QList<ObjectID> fetched_;
   QList<CollectionSetRow> rows_;
+  PriceNote priceNote_;
 };
 
 }  // namespace pellworth

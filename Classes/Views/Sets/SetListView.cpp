@@ -7,6 +7,7 @@
 #include "Localization.h"
 #include "PlatformAdjustments.h"
 #include "RebrickableCDN.h"
+#include "Services/CatalogSyncService.h"
 #include "ViewModels/Sets/CatalogSetListModel.h"
 #include "ViewModels/Sets/CollectionSetListModel.h"
 #include "ViewModels/Sets/SetListViewModel.h"
@@ -92,8 +93,11 @@ bool SetListView::servesPlace(ContentPlace place) {
 
 SetListView::SetListView(ContentViewModel& window, QWidget* parent, ImageCacheService* images)
     : QWidget(parent), window_(window), list_(*window.listVM()), images_(images) {
-  if (ManagedObjectContext* context = window_.viewContext())
+  if (ManagedObjectContext* context = window_.viewContext()) {
     collection_ = new CollectionSetListModel(list_, *context, this);
+    collection_->setPriceNote(
+        [](const QString& setNumber) { return CatalogSyncService::shared().refreshSkipNote(setNumber); });
+  }
   catalog_ = new CatalogSetListModel(list_, this);
   catalogSearchDelay_.setSingleShot(true);
   catalogSearchDelay_.setInterval(kCatalogSearchDelayMs);

@@ -36,18 +36,15 @@ TEST_F(PriceGuideTest, AGuideWithoutSalesIsNoPriceInEveryPlaceThatReadsIt) {
 
   struct Case {
     const char* label;
-    bool stored;                  // false: no guide at all
+    bool stored;  // false: no guide at all
     std::optional<const char*> average;
     qint32 sold, listed;
     bool priced;
   };
   const Case cases[] = {
-      {"no guide", false, std::nullopt, 0, 0, false},
-      {"no average", true, std::nullopt, 0, 0, false},
-      {"the zeros of no sales", true, "0.0000", 0, 0, false},
-      {"a zero that sold", true, "0", 3, 0, true},
-      {"a zero with listings", true, "0", 0, 2, true},
-      {"an average", true, "12.50", 0, 0, true},
+      {"no guide", false, std::nullopt, 0, 0, false},         {"no average", true, std::nullopt, 0, 0, false},
+      {"the zeros of no sales", true, "0.0000", 0, 0, false}, {"a zero that sold", true, "0", 3, 0, true},
+      {"a zero with listings", true, "0", 0, 2, true},        {"an average", true, "12.50", 0, 0, true},
   };
   const QDateTime now = now_.addDays(40);
   for (const char* provider : {"bricklink", "brickeconomy"}) {
@@ -69,7 +66,8 @@ TEST_F(PriceGuideTest, AGuideWithoutSalesIsNoPriceInEveryPlaceThatReadsIt) {
 
       // Pending in the context: the lists read it in memory.
       const auto inMemory = [&](Kind kind) {
-        return PredicateEvaluator(view()).evaluate(list.collectionFetchRequest(SidebarItem(kind), now).predicate, *copy);
+        return PredicateEvaluator(view()).evaluate(list.collectionFetchRequest(SidebarItem(kind), now).predicate,
+                                                   *copy);
       };
       EXPECT_EQ(inMemory(Kind::noPricing), !c.priced);
       EXPECT_EQ(inMemory(Kind::outdatedPricing), c.priced);
@@ -82,17 +80,19 @@ TEST_F(PriceGuideTest, AGuideWithoutSalesIsNoPriceInEveryPlaceThatReadsIt) {
       EXPECT_EQ(listed(Kind::noPricing), !c.priced);
       EXPECT_EQ(listed(Kind::outdatedPricing), c.priced);
       const auto rows =
-          CollectionSetListModel::read(view(), list.collectionFetchRequest(SidebarItem(Kind::allSets), now), false).rows;
+          CollectionSetListModel::read(view(), list.collectionFetchRequest(SidebarItem(Kind::allSets), now), false)
+              .rows;
       ASSERT_EQ(rows.size(), 1);
       EXPECT_EQ(rows[0].price.has_value(), c.priced);
 
       PriceGuideServices cards = services();
-      const QString card =
-          QLatin1String(provider) == QLatin1String("bricklink")
-              ? shownText(BrickLinkPriceGuideView(set_, cards))
-              : shownText(GenericPriceGuideView(set_, QString::fromLatin1(provider), QStringLiteral("BrickEconomy"), cards));
+      const QString card = QLatin1String(provider) == QLatin1String("bricklink")
+                               ? shownText(BrickLinkPriceGuideView(set_, cards))
+                               : shownText(GenericPriceGuideView(set_, QString::fromLatin1(provider),
+                                                                 QStringLiteral("BrickEconomy"), cards));
       if (c.average && c.priced) {
-        EXPECT_TRUE(card.contains(CurrencyFormatter::format(dec(*c.average), QStringLiteral("USD")))) << card.toStdString();
+        EXPECT_TRUE(card.contains(CurrencyFormatter::format(dec(*c.average), QStringLiteral("USD"))))
+            << card.toStdString();
       } else {
         EXPECT_FALSE(card.contains(QStringLiteral("$0.00"))) << card.toStdString();
       }

@@ -5,6 +5,9 @@
 #include "Pacing/DailyCallBudget.h"
 #include "PoolFutures.h"
 #include "TimeBounds.h"
+#include "UserDefaults.h"
+#include "ViewModels/Sets/CollectionSetListModel.h"
+#include "ViewModels/Sets/SetListViewModel.h"
 
 #include <QSemaphore>
 
@@ -99,6 +102,74 @@ TEST_F(StaleRefreshTest, BrickLinkStopsAtTheSoftCap) {
     }
   }
   EXPECT_TRUE(sync_.staleEntries().isEmpty());
+}
+
+// A refresh the day's calls cut short says so in the Value cell of each set it left unasked, with
+// when it goes on, in the words the price card uses; a set it priced, or another day, says nothing.
+TEST_F(StaleRefreshTest, SetsTheDaysCallsLeftUnaskedSayWhyInTheirValueCell) {
+  UserDefaults listDefaults(prices_.folder.filePath(QStringLiteral("list.json")));
+  SetListViewModel list([] { return std::shared_ptr<RebrickableCatalog>(); }, listDefaults, &view());
+  CollectionSetListModel model(list, view());
+  model.setPriceNote([this](const QString& number) { return sync_.refreshSkipNote(number); });
+  const struct {
+    const char* service;
+    qint64 countToday;
+    int notes;  // of three sets
+    const char* note;
+  } cases[] = {
+      {"brickeconomy", 99, 2, "Today's BrickEconomy requests are used up. Prices can be loaded again tomorrow."},
+      {"brickeconomy", 100, 3, "Today's BrickEconomy requests are used up. Prices can be loaded again tomorrow."},
+      {"bricklink", 3999, 2,
+       "The daily price refresh stopped before today's last BrickLink requests, which are kept for the prices you "
+       "load yourself. It goes on tomorrow."},
+      {"brickeconomy", 0, 0, nullptr},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.service) + " " + std::to_string(c.countToday));
+    ManagedObjectContext& clearing = reader();
+    for (const auto& copy : clearing.fetch<BrickSet>(FetchRequest(BrickSet::entityName())))
+      clearing.deleteObject(copy.get());
+    for (const auto& set : clearing.fetch<CatalogSet>(FetchRequest(CatalogSet::entityName())))
+      clearing.deleteObject(set.get());
+    clearing.save();
+    prices_.brickEconomyToken = QString();
+    prices_.brickLinkFields.clear();
+    if (QLatin1String(c.service) == QLatin1String("bricklink")) {
+      useBrickLink();
+    } else {
+      prices_.brickEconomyToken = QStringLiteral("token");
+    }
+    prices_.defaults.set(
+        QStringLiteral("DailyCallBudget.%1.%2").arg(QLatin1String(c.service), DailyCallBudget::dayString(prices_.now)),
+        c.countToday);
+    QSet<QString> numbers;
+    for (int i = 1; i <= 3; ++i) numbers.insert(QStringLiteral("%1-%2").arg(i).arg(++round));
+    for (const QString& number : std::as_const(numbers)) ownedSet(number);
+    refresh();
+    const auto shown = [&] {
+      QSet<QString> found;
+      for (int row = 0; row < model.rowCount(); ++row) found.insert(model.setRow(row)->setNumber.value_or(QString()));
+      return found;
+    };
+    ASSERT_TRUE(test::waitFor([&] { return !model.isLoading() && shown() == numbers; }, 10000));
+    QStringList notes;
+    for (int row = 0; row < model.rowCount(); ++row) {
+      const QModelIndex cell = model.index(row, CollectionSetListModel::ValueColumn);
+      const QString note = cell.data(Qt::ToolTipRole).toString();
+      if (note.isEmpty()) continue;
+      EXPECT_EQ(cell.data().toString(), QStringLiteral("N/A"));
+      notes.append(note);
+    }
+    EXPECT_EQ(notes.size(), c.notes) << notes.join(u'\n').toStdString();
+    if (c.note) {
+      for (const QString& note : notes) EXPECT_EQ(note, QString::fromUtf8(c.note));
+    }
+    const QString skipped = model.setRow(0)->setNumber.value_or(QString());
+    clock_ = clock_.addDays(1);
+    EXPECT_EQ(sync_.refreshSkipNote(skipped), std::nullopt) << "the next day's refresh asks again";
+    clock_ = clock_.addDays(-1);
+  }
 }
 
 TEST_F(StaleRefreshTest, WithoutAServiceNothingIsAsked) {
