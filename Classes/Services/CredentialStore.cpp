@@ -358,11 +358,13 @@ CredentialStore::Found CredentialStore::readValue(const ValueRead& plan) {
 }
 
 std::optional<CredentialStore::TokenSecrets> CredentialStore::readTokenSecrets(const TokenAccounts& accounts) {
-  const std::optional<QString> value = loadQuietly(accounts.value);
-  if (!value) return std::nullopt;
-  const std::optional<QString> secret = loadQuietly(accounts.secret);
-  if (!secret || value->isEmpty() || secret->isEmpty()) return std::nullopt;
-  return TokenSecrets{*value, *secret};
+  TokenSecrets held = readHeldTokenSecrets(accounts);
+  if (held.value.isEmpty() || held.secret.isEmpty()) return std::nullopt;
+  return held;
+}
+
+CredentialStore::TokenSecrets CredentialStore::readHeldTokenSecrets(const TokenAccounts& accounts) {
+  return {loadQuietly(accounts.value).value_or(QString()), loadQuietly(accounts.secret).value_or(QString())};
 }
 
 CredentialStore::BundleRead CredentialStore::planBundle() const {
@@ -417,6 +419,13 @@ QFuture<std::optional<CredentialStore::TokenSecrets>> CredentialStore::tokenSecr
   if (!refs) return QtFuture::makeReadyFuture(std::optional<TokenSecrets>());
   const TokenAccounts accounts = tokenAccounts(refs->first, *token);
   return runForMainThread(servicePool(), this, [this, accounts] { return readTokenSecrets(accounts); });
+}
+
+QFuture<CredentialStore::TokenSecrets> CredentialStore::heldTokenSecrets(const TokenPtr& token) {
+  const auto refs = refOf(token);
+  if (!refs) return QtFuture::makeReadyFuture(TokenSecrets());
+  const TokenAccounts accounts = tokenAccounts(refs->first, *token);
+  return runForMainThread(servicePool(), this, [this, accounts] { return readHeldTokenSecrets(accounts); });
 }
 
 QFuture<CredentialStore::FieldValues> CredentialStore::fieldValues(const CredentialPtr& credential) {

@@ -103,6 +103,9 @@ class CredentialStore : public QObject {
 
   QFuture<std::optional<QString>> credentialValue(const QString& providerID, const QString& key);
   QFuture<std::optional<TokenSecrets>> tokenSecrets(const TokenPtr& token);
+  // What the keyring holds of the token's value and secret, each empty where it holds none (or
+  // could not be asked): an editor shows the value that is left of a token whose secret is lost.
+  QFuture<TokenSecrets> heldTokenSecrets(const TokenPtr& token);
   QFuture<FieldValues> fieldValues(const CredentialPtr& credential);
   // The labels of the credential's values that the keyring no longer holds (a BrickLink
   // token's as "Token Value" and "Token Secret"); a value the keyring could not be asked about
@@ -171,6 +174,7 @@ class CredentialStore : public QObject {
   Found readValue(const ValueRead& plan);
   std::optional<BrickLinkCredentialBundle> readBundle(const BundleRead& plan);
   std::optional<TokenSecrets> readTokenSecrets(const TokenAccounts& accounts);
+  TokenSecrets readHeldTokenSecrets(const TokenAccounts& accounts);
   std::optional<QString> loadQuietly(const QString& account);
   using Items = QList<std::pair<QString, QString>>;  // account, value
   void saveSecret(const QString& account, const QString& value);

@@ -134,7 +134,6 @@ void BrickLinkCredentialEditorViewModel::loadExisting() {
     consumerSecret_ = values.value(kConsumerSecret);
     emit changed();
   });
-  markLostSecrets();
   loadTokens(store_.sortedTokens(existing()), {});
 }
 
@@ -143,17 +142,26 @@ void BrickLinkCredentialEditorViewModel::loadTokens(const QList<CredentialStore:
   if (loaded.size() >= tokens.size()) {
     draftTokens_ = std::move(loaded);
     emit changed();
+    // Once the tokens show: a stored token's value or secret that came back empty is one the
+    // keyring lost.
+    markLostSecrets([this](const QString& key) {
+      const bool value = key == CredentialStore::kTokenValueKey;
+      QStringList inputs;
+      for (const TokenDraft& draft : std::as_const(draftTokens_)) {
+        if (draft.backing && (value ? draft.tokenValue : draft.tokenSecret).isEmpty())
+          inputs.append(errorKey(value ? TokenField::tokenValue : TokenField::tokenSecret, draft.id));
+      }
+      return inputs;
+    });
     return;
   }
   const CredentialStore::TokenPtr token = tokens.at(loaded.size());
-  onResult(store_.tokenSecrets(token),
-           [this, tokens, loaded, token](const std::optional<CredentialStore::TokenSecrets>& secrets) mutable {
+  onResult(store_.heldTokenSecrets(token),
+           [this, tokens, loaded, token](const CredentialStore::TokenSecrets& secrets) mutable {
              TokenDraft draft = newDraft();
              draft.backing = token;
-             if (secrets) {
-               draft.tokenValue = secrets->value;
-               draft.tokenSecret = secrets->secret;
-             }
+             draft.tokenValue = secrets.value;
+             draft.tokenSecret = secrets.secret;
              // A pattern that does not parse loads as an empty address of its own.
              if (const auto range = IPv4CIDR::addressAndMask(token->ipPattern().value_or(QString()))) {
                draft.ip = range->first;
@@ -247,13 +255,14 @@ void BrickLinkCredentialEditorViewModel::verifyAndSave() {
                                          {kConsumerSecret, consumerSecret_.trimmed()},
                                          {CredentialStore::kTokenValueKey, draft->tokenValue.trimmed()},
                                          {CredentialStore::kTokenSecretKey, draft->tokenSecret.trimmed()}};
-    onOutcome(runForMainThread(servicePool(), this,
-                               [adapter, values, token = beginCheck()] { return adapter->verifyCredentials(values, token); }),
-              [this](const std::optional<QString>& refusal) {
-                if (!endCheck()) return;
-                if (refusal) return fail(*refusal);
-                writeCredential({{kConsumerKey, consumerKey_.trimmed()}, {kConsumerSecret, consumerSecret_.trimmed()}});
-              });
+    onOutcome(
+        runForMainThread(servicePool(), this,
+                         [adapter, values, token = beginCheck()] { return adapter->verifyCredentials(values, token); }),
+        [this](const std::optional<QString>& refusal) {
+          if (!endCheck()) return;
+          if (refusal) return fail(*refusal);
+          writeCredential({{kConsumerKey, consumerKey_.trimmed()}, {kConsumerSecret, consumerSecret_.trimmed()}});
+        });
   });
 }
 

@@ -67,13 +67,17 @@ CredentialFormModel::~CredentialFormModel() {
   if (check_) check_->cancel();
 }
 
-void CredentialFormModel::markLostSecrets() {
+void CredentialFormModel::markLostSecrets(const std::function<QStringList(const QString& tokenKey)>& tokenInputs) {
   if (!existing()) return;
-  onResult(store_.missingSecrets(existing()), [this](const QStringList& missing) {
+  onResult(store_.missingSecrets(existing()), [this, tokenInputs](const QStringList& missing) {
+    const QString message = localized(QStringLiteral("settings.apiKeys.editor.secretMissing"));
     for (const auto& field : providerInfo().credentialKeys) {
-      if (field.key == CredentialStore::kTokenValueKey || field.key == CredentialStore::kTokenSecretKey) continue;
-      if (missing.contains(field.displayName()))
-        setFieldError(field.key, localized(QStringLiteral("settings.apiKeys.editor.secretMissing")));
+      if (!missing.contains(field.displayName())) continue;
+      if (field.key != CredentialStore::kTokenValueKey && field.key != CredentialStore::kTokenSecretKey) {
+        setFieldError(field.key, message);
+      } else if (tokenInputs) {
+        for (const QString& input : tokenInputs(field.key)) setFieldError(input, message);
+      }
     }
   });
 }

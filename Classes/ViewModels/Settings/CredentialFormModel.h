@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace pellworth {
@@ -63,8 +64,9 @@ class CredentialFormModel : public QObject {
   void setFieldError(const QString& key, const std::optional<QString>& message);
   void setWorking(bool working);
   // Marks each value of the record being edited that the keyring no longer holds, asking for it
-  // again (a BrickLink token's values are left to the record's row in Settings).
-  void markLostSecrets();
+  // again. A BrickLink token's value or secret is marked in the inputs `tokenInputs` names for
+  // its field key (those of stored tokens that show it empty).
+  void markLostSecrets(const std::function<QStringList(const QString& tokenKey)>& tokenInputs = {});
   // The token of the service's check of the typed values, which cancelCheck cancels; the
   // continuation of the check calls endCheck first, and goes on only when it returns true.
   CancellationToken beginCheck();

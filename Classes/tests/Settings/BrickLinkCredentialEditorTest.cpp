@@ -253,6 +253,43 @@ TEST_F(BrickLinkEditorTest, CancelStopsASlowCheckAndStoresNothing) {
   env_.brickLink.release();
 }
 
+// A token value or secret the keyring lost is asked for again where it is typed, and only that one:
+// the other token, and the value left beside a lost secret, show as stored.
+TEST_F(BrickLinkEditorTest, ATokenValueTheKeyringLostIsAskedForAgain) {
+  const QString lostText = QStringLiteral("The keyring no longer holds this value. Enter it again.");
+  const struct {
+    const char* label;
+    QString lostItem;  // of the second token
+    bool valueLost, secretLost;
+  } cases[] = {
+      {"secret lost", CredentialStore::kTokenSecretKey, false, true},
+      {"value lost", CredentialStore::kTokenValueKey, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto credential = storedBrickLink({{"192.0.2.99/32", kTokenA}, {"10.0.0.1/32", kTokenB}});
+    const auto second = env_.store.sortedTokens(credential).at(1);
+    env_.keychain.deleteItem(
+        CredentialStore::tokenAccount(QStringLiteral("bricklink"), *credential->id(), *second->id(), c.lostItem));
+    auto form = editor(credential);
+    ASSERT_TRUE(loaded(*form, 2));
+    const Editor::TokenDraft first = form->draftTokens().at(0);
+    const Editor::TokenDraft draft = form->draftTokens().at(1);
+    EXPECT_EQ(first.tokenValue, kTokenA);
+    EXPECT_EQ(draft.tokenValue, c.valueLost ? QString() : kTokenB);
+    EXPECT_EQ(draft.tokenSecret, c.secretLost ? QString() : kTokenB);
+    const QString lostKey = Editor::errorKey(c.valueLost ? Field::tokenValue : Field::tokenSecret, draft.id);
+    ASSERT_TRUE(test::waitFor([&] { return form->fieldErrors().contains(lostKey); }));
+    // One answer marks every input it marks: the whole token and the value left beside a lost
+    // secret are not among them.
+    EXPECT_EQ(form->fieldErrors().keys(), QStringList{lostKey});
+    EXPECT_EQ(form->fieldErrors().value(lostKey), lostText);
+    form->setTokenField(draft.id, c.valueLost ? Field::tokenValue : Field::tokenSecret, kTokenB);
+    EXPECT_TRUE(form->fieldErrors().isEmpty());
+    await(env_.store.remove(credential));
+  }
+}
+
 TEST_F(BrickLinkEditorTest, SavingAnEditDeletesRemovedTokensAndAppendsNewOnes) {
   const auto credential = storedBrickLink({{"192.0.2.99/32", kTokenA}, {"10.0.0.1/32", kTokenB}});
   const auto removed = env_.store.sortedTokens(credential).at(1);
