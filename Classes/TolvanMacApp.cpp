@@ -43,6 +43,7 @@
 #include "Views/Shell/FilePanels.h"
 #include "Views/Shell/IdleWarmUp.h"
 #include "Views/Shell/MainWindow.h"
+#include "Views/Shell/SceneWindows.h"
 #include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/TolvanIconView.h"
@@ -318,10 +319,8 @@ void TolvanMacApp::connectCommands() {
   });
   // After the menu or shortcut that triggered it has finished with its event.
   connect(commands_->quit, &QAction::triggered, this, [this] { postToMainThread(this, [this] { quit(); }); });
-  connect(commands_->preferences, &QAction::triggered, this, [&windows] {
-    openSecondaryWindow(windows, WindowGroup::kSettings, {}, QStringLiteral("settings.title"),
-                        ShellViews::shared().settingsView);
-  });
+  connect(commands_->preferences, &QAction::triggered, this,
+          [&windows] { SceneWindows::openSettings(std::nullopt, windows); });
   // Each identify command opens one more window of its kind, with criteria of its own.
   connect(commands_->identifySet, &QAction::triggered, this, [this, &windows] {
     openSecondaryWindow(windows, WindowGroup::kIdentifySet, nextIdentifyWindowValue(),

@@ -195,7 +195,7 @@ CatalogSyncService::PriceSyncOutcome failedPriceSync(const std::exception& error
   const auto* http = dynamic_cast<const HTTPClient::HTTPError*>(&error);
   const bool notFound = http && http->kind() == HTTPClient::HTTPError::Kind::httpError && http->statusCode() == 404;
   return {notFound ? Outcome::Status::notFound : Outcome::Status::failed, PriceFailureTexts::describe(error, serviceName),
-          0};
+          0, PriceFailureTexts::isRefusal(error)};
 }
 
 CatalogSyncService::PriceSyncOutcome notSaved(const QString& storeError) {

@@ -70,6 +70,7 @@ class CatalogSyncService {
     Status status = Status::stored;
     QString detail;
     qsizetype storedGuides = 0;
+    bool credentialsRefused = false;  // the service refused the stored credentials
 
     bool failed() const { return status != Status::stored; }
   };

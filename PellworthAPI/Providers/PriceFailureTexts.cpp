@@ -67,6 +67,14 @@ QString describe(const std::exception& error, const QString& serviceName) {
   return localizedFormat(QStringLiteral("priceFailure.other %@ %@"), {serviceName, QString::fromUtf8(error.what())});
 }
 
+bool isRefusal(const std::exception& error) {
+  const auto refused = [](qint64 code) { return code == 401 || code == 403; };
+  if (const auto* provider = dynamic_cast<const PricingProviderError*>(&error))
+    return provider->kind() == PricingProviderError::Kind::metaError && refused(provider->code());
+  const auto* http = dynamic_cast<const HTTPClient::HTTPError*>(&error);
+  return http && http->kind() == HTTPClient::HTTPError::Kind::httpError && refused(http->statusCode());
+}
+
 QString brickLinkRefusal(qint64 code, const QString& message, const QString& description) {
   const struct {
     const char* reason;

@@ -147,7 +147,7 @@ BrickLinkPriceGuideView::BrickLinkPriceGuideView(std::shared_ptr<CatalogSet> set
   headline.setBold(true);
   title->setFont(headline);
   content_->addWidget(title);
-  status_ = noteOfLoads();
+  takeNoteOfLoads();
   connect(services_.loads, &PriceLoads::changed, this, &BrickLinkPriceGuideView::loadChanged);
   rebuild();
 }
@@ -169,16 +169,16 @@ QSet<QString> BrickLinkPriceGuideView::inFlightVariants() const {
   return keys;
 }
 
-QString BrickLinkPriceGuideView::noteOfLoads() const {
+void BrickLinkPriceGuideView::takeNoteOfLoads() {
   const ObjectID id = set_->objectID();
-  QString note = PriceGuideServices::noteFor(services_.loads->lastOutcome(id, PriceGuideServices::serviceKind(kBrickLink)),
-                                             [this] { return guides(*set_).isEmpty(); });
+  auto outcome = services_.loads->lastOutcome(id, PriceGuideServices::serviceKind(kBrickLink));
+  status_ = PriceGuideServices::noteFor(outcome, [this] { return guides(*set_).isEmpty(); });
   for (const Variant& variant : variants()) {
-    if (!note.isEmpty()) break;
-    note = PriceGuideServices::noteFor(
-        services_.loads->lastOutcome(id, PriceGuideServices::guideKind(variant.condition, variant.guideType)), {});
+    if (!status_.isEmpty()) break;
+    outcome = services_.loads->lastOutcome(id, PriceGuideServices::guideKind(variant.condition, variant.guideType));
+    status_ = PriceGuideServices::noteFor(outcome, {});
   }
-  return note;
+  offersSettings_ = PriceGuideServices::offersSettings(outcome);
 }
 
 void BrickLinkPriceGuideView::loadChanged(const QString& key) {
@@ -188,7 +188,7 @@ void BrickLinkPriceGuideView::loadChanged(const QString& key) {
     ours = ours || key == PriceLoads::keyOf(id, PriceGuideServices::guideKind(variant.condition, variant.guideType));
   if (!ours) return;
   PriceGuideServices::refresh(*set_);
-  status_ = noteOfLoads();
+  takeNoteOfLoads();
   rebuild();
 }
 
@@ -216,6 +216,7 @@ void BrickLinkPriceGuideView::showRows() {
                             ? services_.idleNote(kBrickLink, QStringLiteral("BrickLink"))
                             : status_;
   if (!shown.isEmpty()) column->addWidget(note(shown, QStringLiteral("loadStatus")));
+  if (QWidget* link = offersSettings_ && shown == status_ ? services_.settingsLink() : nullptr) column->addWidget(link);
 }
 
 std::shared_ptr<const SalesFigures> BrickLinkPriceGuideView::figuresFor(const CachedPriceGuide& guide) {

@@ -92,8 +92,8 @@ class BrickLinkPriceGuideView : public QGroupBox {
   bool isVariantInFlight(PricingCondition condition, PricingGuideType guideType) const;
   // Follows this set's BrickLink loads, which may have started or ended while no card showed them.
   void loadChanged(const QString& key);
-  // The note of the loads that ended last: the first load's, else a guide's failure.
-  QString noteOfLoads() const;
+  // Takes the note of the loads that ended last: the first load's, else a guide's failure.
+  void takeNoteOfLoads();
 
   const std::shared_ptr<CatalogSet> set_;
   const PriceGuideServices services_;
@@ -101,6 +101,7 @@ class BrickLinkPriceGuideView : public QGroupBox {
   QList<SalesFiguresCache::Key> computed_;         // computed, waiting for the rebuild that shows them
   QList<std::shared_ptr<CachedPriceGuide>> rows_;  // the guides shown
   QString status_;
+  bool offersSettings_ = false;  // the noted failure is mended in Settings
   QVBoxLayout* content_ = nullptr;
   QWidget* body_ = nullptr;
 };

@@ -94,8 +94,9 @@ GenericPriceGuideView::GenericPriceGuideView(std::shared_ptr<CatalogSet> set, QS
   auto* title = styledLabel(localizedFormat(QStringLiteral("priceGuide.providerTitle %@"), {providerDisplayName_}),
                             QStringLiteral("cardTitle"), std::nullopt, true);
   content_->addWidget(title);
-  status_ = PriceGuideServices::noteFor(services_.loads->lastOutcome(set_->objectID(), providerID_),
-                                        [this] { return guides(*set_, providerID_).isEmpty(); });
+  const auto outcome = services_.loads->lastOutcome(set_->objectID(), PriceGuideServices::serviceKind(providerID_));
+  status_ = PriceGuideServices::noteFor(outcome, [this] { return guides(*set_, providerID_).isEmpty(); });
+  offersSettings_ = PriceGuideServices::offersSettings(outcome);
   connect(services_.loads, &PriceLoads::changed, this, &GenericPriceGuideView::loadChanged);
   rebuild();
 }
@@ -108,8 +109,9 @@ void GenericPriceGuideView::loadChanged(const QString& key) {
   const QString kind = PriceGuideServices::serviceKind(providerID_);
   if (key != PriceLoads::keyOf(set_->objectID(), kind)) return;
   if (!isLoadingInitial()) PriceGuideServices::refresh(*set_);
-  status_ = PriceGuideServices::noteFor(services_.loads->lastOutcome(set_->objectID(), kind),
-                                        [this] { return guides(*set_, providerID_).isEmpty(); });
+  const auto outcome = services_.loads->lastOutcome(set_->objectID(), kind);
+  status_ = PriceGuideServices::noteFor(outcome, [this] { return guides(*set_, providerID_).isEmpty(); });
+  offersSettings_ = PriceGuideServices::offersSettings(outcome);
   rebuild();
 }
 
@@ -131,6 +133,7 @@ void GenericPriceGuideView::rebuild() {
     auto* label = styledLabel(note, QStringLiteral("loadStatus"));
     label->setWordWrap(true);
     column->addWidget(label);
+    if (QWidget* link = offersSettings_ && note == status_ ? services_.settingsLink() : nullptr) column->addWidget(link);
   }
 }
 

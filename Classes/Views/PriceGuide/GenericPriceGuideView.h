@@ -47,6 +47,7 @@ class GenericPriceGuideView : public QGroupBox {
   const QString providerDisplayName_;
   const PriceGuideServices services_;
   QString status_;
+  bool offersSettings_ = false;  // the load's failure is mended in Settings
   QVBoxLayout* content_ = nullptr;
   QWidget* body_ = nullptr;
 };

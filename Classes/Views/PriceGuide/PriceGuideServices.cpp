@@ -6,6 +6,10 @@
 #include "Services/PricingProviderRegistry.h"
 #include "Views/PriceGuide/ListingsWindow.h"
 #include "Views/PriceGuide/PriceGuideTexts.h"
+#include "Views/Shell/SceneWindows.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
 
 namespace pellworth {
 
@@ -20,6 +24,7 @@ PriceGuideServices PriceGuideServices::standard() {
   };
   services.now = [] { return QDateTime::currentDateTimeUtc(); };
   services.openListings = [](const ListingsWindowHandle& handle) { ListingsWindow::open(handle); };
+  services.openCredentialSettings = [] { SceneWindows::openSettings(SettingsPage::apiKeys); };
   services.budgetSpent = [](const QString& providerID) {
     for (const auto& provider : PricingProviderRegistry::shared().providers()) {
       if (provider->info().id == providerID) return !provider->budget().hasBudget();
@@ -40,6 +45,23 @@ QString PriceGuideServices::noteFor(const std::optional<Outcome>& outcome, const
   if (outcome->failed()) return failureMessage(*outcome);
   if (stillEmpty && stillEmpty()) return localized(QStringLiteral("priceGuide.noData"));
   return {};
+}
+
+bool PriceGuideServices::offersSettings(const std::optional<Outcome>& outcome) {
+  return outcome && outcome->failed() && outcome->credentialsRefused;
+}
+
+QWidget* PriceGuideServices::settingsLink() const {
+  if (!openCredentialSettings) return nullptr;
+  auto* link = new QPushButton(localized(QStringLiteral("priceGuide.openAPIKeys")));
+  link->setObjectName(QStringLiteral("openAPIKeys"));
+  QObject::connect(link, &QPushButton::clicked, link, [open = openCredentialSettings] { open(); });
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->addWidget(link);
+  line->addStretch(1);
+  return row;
 }
 
 QString PriceGuideServices::idleNote(const QString& providerID, const QString& displayName) const {

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace pellworth {
 
 class CatalogSet;
@@ -24,6 +26,8 @@ struct PriceGuideServices {
   std::function<void(const ListingsWindowHandle&)> openListings;
   // Whether the service's calls of today are used up (so that no load, daily or asked for, can run).
   std::function<bool(const QString& providerID)> budgetSpent;
+  // Opens Settings on its API keys, where a refused credential is mended.
+  std::function<void()> openCredentialSettings;
   PriceLoads* loads = &PriceLoads::shared();
 
   // The shared sync service, the system clock, the window manager and the application's loads.
@@ -33,6 +37,11 @@ struct PriceGuideServices {
   // The card's note for a load's outcome: the failure's message, the no-data text when
   // `stillEmpty()` holds after a good load, else none.
   static QString noteFor(const std::optional<Outcome>& outcome, const std::function<bool()>& stillEmpty);
+  // Whether the outcome is a failure mended in Settings: the service refused the credentials.
+  static bool offersSettings(const std::optional<Outcome>& outcome);
+  // The button under such a failure's note that opens Settings on its API keys; none without
+  // openCredentialSettings.
+  QWidget* settingsLink() const;
   // The note of a card without prices and without a note of its own load: that the service's
   // calls of today are used up, when they are.
   QString idleNote(const QString& providerID, const QString& displayName) const;

@@ -45,6 +45,7 @@ SettingsView::SettingsView(std::array<TabMaker, 4> makers, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tabs_);
+  // In the order of SettingsPage.
   const struct {
     const char* key;
     QStyle::StandardPixmap icon;

@@ -9,6 +9,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTabWidget>
 
 namespace pellworth::SceneWindows {
 
@@ -64,5 +65,17 @@ QWidget* openPartContainers(const QVariantMap& handle, WindowManager& windows) {
 }
 
 QWidget* openPartContainers(const QVariantMap& handle) { return openPartContainers(handle, WindowManager::shared()); }
+
+QWidget* openSettings(std::optional<SettingsPage> page, WindowManager& windows) {
+  QWidget* window = windows.openWindow(WindowGroup::kSettings, {}, [] {
+    const auto& view = ShellViews::shared().settingsView;
+    return titled(view ? view() : placeholderWindow(QString()), localized(QStringLiteral("settings.title")));
+  });
+  auto* tabs = window && page ? window->findChild<QTabWidget*>({}, Qt::FindDirectChildrenOnly) : nullptr;
+  if (tabs) tabs->setCurrentIndex(static_cast<int>(*page));
+  return window;
+}
+
+QWidget* openSettings(std::optional<SettingsPage> page) { return openSettings(page, WindowManager::shared()); }
 
 }  // namespace pellworth::SceneWindows

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ObjectStore/ObjectID.h"
+#include "Views/Shell/ShellViews.h"
 
 #include <QVariantMap>
+
+#include <optional>
 
 class QWidget;
 
@@ -27,6 +30,10 @@ QWidget* openListings(const QVariantMap& handle);
 // The sets or minifigures that hold a part, keyed by its handle.
 QWidget* openPartContainers(const QVariantMap& handle, WindowManager& windows);
 QWidget* openPartContainers(const QVariantMap& handle);
+
+// The settings window (one for the application), turned to `page` when one is given.
+QWidget* openSettings(std::optional<SettingsPage> page, WindowManager& windows);
+QWidget* openSettings(std::optional<SettingsPage> page = std::nullopt);
 
 // The text that keys a window of a coded handle: equal handles give equal texts.
 QString handleKey(const QVariantMap& handle);

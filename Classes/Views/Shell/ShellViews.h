@@ -56,6 +56,9 @@ inline const QString kPartContainers = QStringLiteral("part-containers");
 inline const QString kSettings = QStringLiteral("settings");
 }  // namespace WindowGroup
 
+// The pages of the settings window, in the order of its tabs.
+enum class SettingsPage { general, apiKeys, cache, about };
+
 // A window that says its view is not part of this version yet.
 QWidget* placeholderWindow(const QString& title);
 

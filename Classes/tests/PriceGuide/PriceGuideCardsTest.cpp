@@ -529,5 +529,46 @@ TEST_F(GenericCardTest, AUsedUpDailyBudgetIsSaidWhereThePricesWouldShow) {
   }
 }
 
+// A load the service refused for its credentials offers Settings' API keys under its note, on
+// either card; no other outcome does, and a card without the opener offers nothing.
+TEST_F(GenericCardTest, ARefusedCredentialLinksToTheAPIKeysInSettings) {
+  using Status = PriceGuideServices::Outcome::Status;
+  const struct {
+    const char* label;
+    PriceGuideServices::Outcome outcome;
+    bool link;
+  } cases[] = {
+      {"refused", {Status::failed, QStringLiteral("BrickEconomy refused the stored API token."), 0, true}, true},
+      {"server trouble", {Status::failed, QStringLiteral("BrickEconomy is having trouble right now."), 0, false}, false},
+      {"not found", {Status::notFound, QString(), 0, false}, false},
+      {"stored nothing", {Status::stored, QString(), 0, false}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    int opened = 0;
+    PriceGuideServices withSettings = services();
+    withSettings.openCredentialSettings = [&opened] { ++opened; };
+    outcome_ = c.outcome;
+    GenericPriceGuideView card(set_, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), withSettings);
+    loadButton(card)->button()->click();
+    ASSERT_TRUE(waitFor([&] { return !card.isLoadingInitial(); }));
+    BrickLinkPriceGuideView brickLink(set_, withSettings);
+    loadButton(brickLink)->button()->click();
+    ASSERT_TRUE(waitFor([&] { return !brickLink.isLoadingInitial(); }));
+    for (QWidget* shown : {static_cast<QWidget*>(&card), static_cast<QWidget*>(&brickLink)}) {
+      auto* link = shown->findChild<QPushButton*>(QStringLiteral("openAPIKeys"));
+      ASSERT_EQ(link != nullptr, c.link) << shown->metaObject()->className();
+      if (link) {
+        EXPECT_EQ(link->text(), QStringLiteral("Open API Keys in Settings"));
+        link->click();
+      }
+    }
+    EXPECT_EQ(opened, c.link ? 2 : 0);
+    PriceGuideServices withoutSettings = services();
+    GenericPriceGuideView bare(set_, QStringLiteral("brickeconomy"), QStringLiteral("BrickEconomy"), withoutSettings);
+    EXPECT_EQ(bare.findChild<QPushButton*>(QStringLiteral("openAPIKeys")), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace pellworth::test

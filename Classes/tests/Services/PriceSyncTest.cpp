@@ -304,6 +304,8 @@ TEST_F(CatalogSyncTest, EachServiceAskedByNameAnswersForItselfInTheCollectorsWor
               outcome.status == Status::stored && QString::fromUtf8(c.message).isEmpty()
                   ? QStringLiteral("No prices were found for this set.")
                   : QString::fromUtf8(c.message));
+    // A refused or expired credential, and only that, offers the way to Settings' API keys.
+    EXPECT_EQ(PriceGuideServices::offersSettings(outcome), trouble == QStringLiteral("401") || trouble.contains(u'_'));
     QStringList ofService;
     for (const QString& key : guideKeys(set)) {
       if (key.startsWith(service + u' ')) ofService.append(key);

@@ -13,6 +13,8 @@
 #include "Views/Settings/OnboardingView.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shell/FilePanels.h"
+#include "Views/Shell/SceneWindows.h"
+#include "Views/Shell/WindowManager.h"
 #include "support/FakeCatalogDatabaseService.h"
 #include "support/StoreReadFailure.h"
 #include "support/WrittenFileAlert.h"
@@ -31,6 +33,7 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -64,6 +67,22 @@ QAbstractButton* alertButton(const QString& key) {
   return nullptr;
 }
 
+// A settings window over credentials and a catalog of the test's own.
+struct SettingsWindowParts {
+  test::CredentialEnvironment env;
+  test::FakeCatalogDatabaseService catalog;
+  SettingsViewModel::Environment cache;
+
+  explicit SettingsWindowParts(const QString& folder) : catalog(folder) {
+    cache.catalogService = &catalog;
+    cache.imageCacheUsage = [] { return qint64(0); };
+  }
+  SettingsView* window(UserDefaults& defaults) {
+    return new SettingsView(new GeneralSettingsTab(defaults), new APIKeysSettingsTab(env.store, *env.registry, defaults),
+                            new CacheSettingsTab(cache), new AboutSettingsTab(nullptr));
+  }
+};
+
 class SettingsViewsTest : public testing::Test {
  protected:
   // The real panel comes back for the tests after this one.
@@ -87,13 +106,9 @@ TEST_F(SettingsViewsTest, GeneralTabOffersTheTenCurrenciesAndStoresTheChoiceAtOn
 }
 
 TEST_F(SettingsViewsTest, SettingsWindowHasTheFourTabsInOrder) {
-  test::CredentialEnvironment env;
-  test::FakeCatalogDatabaseService catalog{folder_.path()};
-  SettingsViewModel::Environment cache;
-  cache.catalogService = &catalog;
-  cache.imageCacheUsage = [] { return qint64(0); };
-  SettingsView view(new GeneralSettingsTab(defaults_), new APIKeysSettingsTab(env.store, *env.registry, defaults_),
-                    new CacheSettingsTab(cache), new AboutSettingsTab(nullptr));
+  SettingsWindowParts parts(folder_.path());
+  const std::unique_ptr<SettingsView> window(parts.window(defaults_));
+  SettingsView& view = *window;
   ASSERT_EQ(view.tabs()->count(), 4);
   const QStringList keys{"settings.tab.general", "settings.tab.apiKeys", "settings.tab.cache", "settings.tab.about"};
   for (int index = 0; index < 4; ++index) EXPECT_EQ(view.tabs()->tabText(index), localized(keys[index]));
@@ -111,6 +126,25 @@ TEST_F(SettingsViewsTest, SettingsWindowHasTheFourTabsInOrder) {
     EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(next), nullptr)
         << index << ": " << next->metaObject()->className() << " takes the first Tab";
   }
+}
+
+// A price card's link opens the one settings window on its API keys, whichever page it was left on.
+TEST_F(SettingsViewsTest, TheSettingsWindowOpensOnThePageAsked) {
+  SettingsWindowParts parts(folder_.path());
+  const ShellViews saved = ShellViews::shared();
+  ShellViews::shared().settingsView = [&]() -> QWidget* { return parts.window(defaults_); };
+  WindowManager windows;
+  auto* view = qobject_cast<SettingsView*>(SceneWindows::openSettings(SettingsPage::apiKeys, windows));
+  ShellViews::shared() = saved;
+  ASSERT_NE(view, nullptr);
+  const std::unique_ptr<QWidget> owned(view);
+  const auto page = [&] { return qobject_cast<QScrollArea*>(view->tabs()->currentWidget())->widget(); };
+  EXPECT_NE(qobject_cast<APIKeysSettingsTab*>(page()), nullptr);
+  view->tabs()->setCurrentIndex(0);
+  EXPECT_EQ(SceneWindows::openSettings(std::nullopt, windows), view);  // the Settings command leaves the page
+  EXPECT_NE(qobject_cast<GeneralSettingsTab*>(page()), nullptr);
+  EXPECT_EQ(SceneWindows::openSettings(SettingsPage::apiKeys, windows), view);
+  EXPECT_NE(qobject_cast<APIKeysSettingsTab*>(page()), nullptr);
 }
 
 TEST_F(SettingsViewsTest, GenericEditorMasksItsFieldAndShowsTheRequiredMessageOnSave) {
