@@ -35,13 +35,26 @@ namespace pellworth {
 
 namespace {
 
-// Its pages lay out to at least this width, so that three columns fit a small screen.
+// Its pages lay out to at least this width, so that three columns fit a small screen. Showing only
+// its placeholder it needs no more than the placeholder's texts, and may lend the rest to the list.
 class DetailColumn : public QStackedWidget {
  public:
-  QSize minimumSizeHint() const override {
-    return QStackedWidget::minimumSizeHint().expandedTo({ContentView::kDetailMinimumWidth, 0});
+  explicit DetailColumn(QWidget* placeholder) : placeholder_(placeholder) { addWidget(placeholder); }
+  bool isEmpty() const { return currentWidget() == placeholder_; }
+  // The least width of a page; a page being replaced still counts until it is gone.
+  int pageMinimumWidth() const {
+    return QStackedWidget::minimumSizeHint().expandedTo({ContentView::kDetailMinimumWidth, 0}).width();
   }
+  QSize minimumSizeHint() const override {
+    if (isEmpty()) return placeholder_->minimumSizeHint();
+    return {pageMinimumWidth(), QStackedWidget::minimumSizeHint().height()};
+  }
+
+ private:
+  QWidget* placeholder_;
 };
+
+DetailColumn* detailColumnOf(QStackedWidget* column) { return static_cast<DetailColumn*>(column); }
 
 }  // namespace
 
@@ -61,9 +74,8 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   contentColumn_ = new QStackedWidget;
   contentColumn_->setMinimumWidth(kContentMinimumWidth);
   contentColumn_->setMaximumWidth(kContentWidth);
-  detailColumn_ = new DetailColumn;
   placeholder_ = new ContentUnavailableView;
-  detailColumn_->addWidget(placeholder_);
+  detailColumn_ = new DetailColumn(placeholder_);
   splitter_->addWidget(sidebar_);
   splitter_->addWidget(contentColumn_);
   splitter_->addWidget(detailColumn_);
@@ -73,7 +85,11 @@ ContentView::ContentView(ContentViewModel* model, CatalogDatabaseService& catalo
   splitter_->setStretchFactor(2, 1);
   splitter_->setSizes({kSidebarWidth, kContentWidth, 530});
   layout->addWidget(splitter_, 1);
-  connect(splitter_, &QSplitter::splitterMoved, this, [this] { columnsPlacedByUser_ = true; });
+  connect(splitter_, &QSplitter::splitterMoved, this, [this](int, int index) {
+    columnsPlacedByUser_ = true;
+    // The detail column dragged: the width it has now is its own.
+    if (index == 2) lentToList_ = 0;
+  });
 
   statusBar_ = new CatalogUpdateStatusBar(catalogService);
   layout->addWidget(statusBar_);
@@ -133,11 +149,8 @@ void ContentView::showContentPlace() {
   fitContentColumn();
 }
 
-// The list column is no wider than the table it shows needs (within its own limits), so that the
-// detail column takes the room a table of few or short columns leaves; a list without a table may
-// take the column's whole width. Where the list is narrower than that, it takes the room back from
-// the detail column's above its least width, unless the user has placed the columns.
-void ContentView::fitContentColumn() {
+// The width the table the list shows needs, with the list's own room around it; 0 without a table.
+int ContentView::tableNeed() const {
   QWidget* place = contentColumn_->currentWidget();
   int need = 0;
   for (const FittedColumns* columns : contentColumn_->findChildren<FittedColumns*>()) {
@@ -146,17 +159,59 @@ void ContentView::fitContentColumn() {
       continue;
     need = std::max(need, columns->neededWidth() + place->width() - table->width());
   }
+  return need;
+}
+
+// The list column is no wider than the table it shows needs (within its own limits), so that the
+// detail column takes the room a table of few or short columns leaves; a list without a table may
+// take the column's whole width. Where the list is narrower than that, it takes the room back from
+// the detail column's above its least width, unless the user has placed the columns.
+void ContentView::fitContentColumn() {
+  const int need = tableNeed();
   const int widest = need > 0 ? std::clamp(need, kContentMinimumWidth, kContentWidth) : kContentWidth;
   if (widest != contentColumn_->maximumWidth()) contentColumn_->setMaximumWidth(widest);
-  // Against the list's own width, not its last limit: a layout kept from the last session or left
-  // by a grid may hold the list narrower than a table that needs less than that limit.
-  if (columnsPlacedByUser_) return;
+  placeColumns(!columnsPlacedByUser_);
+}
+
+// While the detail column shows no page, a table the list cannot show whole borrows the room the
+// placeholder does not need; the column gets it back as soon as a page shows, and the stored layout
+// never holds it. `fitList`: the list also takes the room its table needs above the detail column's
+// least width, measured against the list's own width, not its last limit: a layout kept from the
+// last session or left by a grid may hold the list narrower than a table that needs less than that.
+void ContentView::placeColumns(bool fitList) {
+  const DetailColumn* detail = detailColumnOf(detailColumn_);
+  const int need = tableNeed();
+  const int widest = contentColumn_->maximumWidth();
+  const QList<int> shown = splitter_->sizes();
+  QList<int> sizes = ownColumnWidths();
+  lentToList_ = 0;
+  // A page never shows narrower than its least width, whatever was lent or dragged while none showed.
+  const int least = detail->pageMinimumWidth();
+  if (const int missing = std::min(least - sizes[2], sizes[1] - kContentMinimumWidth); missing > 0) {
+    sizes[1] -= missing;
+    sizes[2] += missing;
+  }
+  if (const int taken = std::min(widest - sizes[1], sizes[2] - least); fitList && taken > 0) {
+    sizes[1] += taken;
+    sizes[2] -= taken;
+  }
+  if (need > 0 && detail->isEmpty()) {
+    lentToList_ = std::max(std::min(widest - sizes[1], sizes[2] - detail->minimumSizeHint().width()), 0);
+    sizes[1] += lentToList_;
+    sizes[2] -= lentToList_;
+  }
+  if (sizes != shown) splitter_->setSizes(sizes);
+}
+
+int ContentView::detailPageMinimumWidth() const { return detailColumnOf(detailColumn_)->pageMinimumWidth(); }
+
+// The columns' widths with what the list borrowed given back to the detail column.
+QList<int> ContentView::ownColumnWidths() const {
   QList<int> sizes = splitter_->sizes();
-  const int taken = std::min(widest - sizes[1], sizes[2] - detailColumn_->minimumSizeHint().width());
-  if (taken <= 0) return;
-  sizes[1] += taken;
-  sizes[2] -= taken;
-  splitter_->setSizes(sizes);
+  const int back = std::clamp(std::min(lentToList_, sizes[1] - kContentMinimumWidth), 0, lentToList_);
+  sizes[1] -= back;
+  sizes[2] += back;
+  return sizes;
 }
 
 void ContentView::showDetail() {
@@ -186,11 +241,14 @@ void ContentView::showDetail() {
   if (detailPage_) {
     detailColumn_->addWidget(detailPage_);
     detailColumn_->setCurrentWidget(detailPage_);
-    return;
+  } else {
+    const DetailPlaceholder text = detailPlaceholderFor(selection);
+    placeholder_->setContent(text.iconName, localized(text.titleKey), localized(text.descriptionKey));
+    detailColumn_->setCurrentWidget(placeholder_);
   }
-  const DetailPlaceholder text = detailPlaceholderFor(selection);
-  placeholder_->setContent(text.iconName, localized(text.titleKey), localized(text.descriptionKey));
-  detailColumn_->setCurrentWidget(placeholder_);
+  // Its least width follows what it shows: the list borrows or gives back the placeholder's room.
+  detailColumn_->updateGeometry();
+  placeColumns(false);
 }
 
 void ContentView::publishFocusedValues(CommandRouter& router, QObject* scene) {
@@ -237,7 +295,25 @@ void ContentView::showEvent(QShowEvent* event) {
   model_->restoreSelection();
 }
 
-void ContentView::storeLayout() { model_->scene().set(AppSettingsKeys::kSceneWindowColumns, splitter_->saveState()); }
+void ContentView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The window's change went to the list and the detail column as they stood; what the list may
+  // borrow is measured again from the columns' own widths.
+  if (lentToList_ > 0 || detailColumnOf(detailColumn_)->isEmpty()) placeColumns(false);
+}
+
+// The columns' own widths: never what the list borrowed from an empty detail column.
+void ContentView::storeLayout() {
+  QByteArray state = splitter_->saveState();
+  if (lentToList_ > 0) {
+    QSplitter own(splitter_->orientation());
+    for (int column = 0; column < splitter_->count(); ++column) own.addWidget(new QWidget);
+    own.setChildrenCollapsible(splitter_->childrenCollapsible());
+    own.setSizes(ownColumnWidths());
+    state = own.saveState();
+  }
+  model_->scene().set(AppSettingsKeys::kSceneWindowColumns, state);
+}
 
 // Widths given before the window has its size are scaled to the size the splitter has then, and
 // the detail column takes whatever the window grows by: the widths are set once it is shown.
@@ -245,10 +321,12 @@ void ContentView::restoreLayout() {
   if (const QByteArray state = model_->scene().get<QByteArray>(AppSettingsKeys::kSceneWindowColumns, {});
       !state.isEmpty()) {
     splitter_->restoreState(state);
-    return;
+  } else {
+    const int columns = splitter_->width() - 2 * splitter_->handleWidth();
+    splitter_->setSizes(openingColumnWidths(columns, detailColumnOf(detailColumn_)->pageMinimumWidth()));
   }
-  const int columns = splitter_->width() - 2 * splitter_->handleWidth();
-  splitter_->setSizes(openingColumnWidths(columns, detailColumn_->minimumSizeHint().width()));
+  lentToList_ = 0;
+  placeColumns(false);
 }
 
 QList<int> ContentView::openingColumnWidths(int columns, int detailMinimum) {

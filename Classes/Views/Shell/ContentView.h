@@ -48,6 +48,9 @@ class ContentView : public QWidget {
   SidebarView* sidebar() const { return sidebar_; }
   QStackedWidget* contentColumn() const { return contentColumn_; }
   QStackedWidget* detailColumn() const { return detailColumn_; }
+  // The least width of the detail column showing a page: showing none, it needs only its
+  // placeholder's.
+  int detailPageMinimumWidth() const;
   CatalogUpdateStatusBar* statusBar() const { return statusBar_; }
 
   ContentPlace currentContentPlace() const { return contentPlace_; }
@@ -70,12 +73,16 @@ class ContentView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void showContentPlace();
+  int tableNeed() const;
   void fitContentColumn();
+  void placeColumns(bool fitList);
+  QList<int> ownColumnWidths() const;
   void showDetail();
   void restoreLayout();
 
@@ -95,6 +102,8 @@ class ContentView : public QWidget {
   QString detailIdentity_;
   bool shownOnce_ = false;
   bool columnsPlacedByUser_ = false;
+  // What the list borrowed from the detail column while it shows no page.
+  int lentToList_ = 0;
 };
 
 }  // namespace pellworth

@@ -1,8 +1,10 @@
 #include "EventuallyAssertions.h"
+#include "Model/AppSettingsKeys.h"
 #include "TimeBounds.h"
 #include "ViewModels/Sets/SetListViewModel.h"
 #include "ViewModels/Shell/ContentViewModel.h"
 #include "Views/Shell/AppCommands.h"
+#include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/FittedColumns.h"
 #include "Views/Shell/MainWindow.h"
@@ -28,6 +30,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 using namespace pellworth;
 
@@ -280,7 +283,7 @@ TEST(MainWindow, TheColumnsOpenAtTheirWidths) {
   const QList<int> sizes = splitter->sizes();
   const QList<int> expected =
       ContentView::openingColumnWidths(splitter->width() - 2 * splitter->handleWidth(),
-                                       window->contentView()->detailColumn()->minimumSizeHint().width());
+                                       window->contentView()->detailPageMinimumWidth());
   ASSERT_EQ(sizes.size(), 3);
   // The columns take their widths before the window manager's frame is known; fitting the frame in
   // afterwards may take those few pixels from them.
@@ -300,6 +303,22 @@ const FittedColumns* shownTable(const ContentView* view) {
   }
   return nullptr;
 }
+
+// The application over `store`'s collection, its first window shown and made `size`.
+struct WindowOver {
+  WindowOver(test::CollectionStoreFixture& store, QSize size) {
+    fixture.viewContext = &store.view();
+    app = std::make_unique<TolvanMacApp>(fixture.services());
+    app->start();
+    window = app->mainWindows().first();
+    exposed = QTest::qWaitForWindowExposed(window);
+    window->resize(size);
+  }
+  test::ShellFixture fixture;
+  std::unique_ptr<TolvanMacApp> app;
+  MainWindow* window = nullptr;
+  bool exposed = false;
+};
 
 // Shows the catalog's list as a table in `window`, opened at 1600 x 1000. The rows, the fit and
 // the splitter settle over several turns; a sideways scroll bar seen before the last of them is no
@@ -369,14 +388,9 @@ TEST(MainWindow, AListNarrowerThanItsTableTakesTheWidthItNeeds) {
          FilterCondition::year(FilterOperator::lessThan, 3000),
          FilterCondition::setNumber(FilterOperator::contains, QStringLiteral("-")),
          FilterCondition::name(FilterOperator::notContains, QStringLiteral("no such name at all"))});
-    test::ShellFixture fixture;
-    fixture.viewContext = &store.view();
-    TolvanMacApp app(fixture.services());
-    app.start();
-    MainWindow* window = app.mainWindows().first();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->resize(c.window);
-    ContentView* view = window->contentView();
+    WindowOver shown(store, c.window);
+    ASSERT_TRUE(shown.exposed);
+    ContentView* view = shown.window->contentView();
     ContentViewModel* model = view->model();
     QSplitter* splitter = view->splitter();
     model->listVM()->setGridView(true);
@@ -471,5 +485,61 @@ TEST(MainWindow, AColumnHeldWhileTheUserSearchesShowsWhatArrivesWhole) {
     if (column.fixed || column.elides || header->isSectionHidden(section)) continue;
     EXPECT_GE(header->sectionSize(section), fitted->contentWidth(section))
         << table->model()->headerData(section, Qt::Horizontal).toString().toStdString();
+  }
+}
+
+// Beside an empty detail column a table that does not fit borrows the room the placeholder does
+// not need; the column takes its own width back (the one the user dragged it to) as soon as a page
+// shows, and the layout stored while the room is lent is the columns' own. At the default size the
+// collection's table elided a long name beside an empty column of 260 points.
+TEST(MainWindow, AnEmptyDetailColumnLendsItsRoomToTheListUntilAPageShows) {
+  test::CollectionStoreFixture store;
+  ObjectPtr set = store.catalogSet(QStringLiteral("6000-1"));
+  set->setValue(QStringLiteral("name"), QStringLiteral("Police Station with Helicopter, Two Cars and a Long Name"));
+  const ObjectID copy = store.brickSet(set)->objectID();
+  store.view().save();
+  WindowOver shown(store, MainWindow::kDefaultSize);
+  ASSERT_TRUE(shown.exposed);
+  MainWindow* window = shown.window;
+  ContentView* view = window->contentView();
+  QSplitter* splitter = view->splitter();
+  ContentViewModel* model = view->model();
+  model->listVM()->setGridView(false);
+  model->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::allSets));
+  ASSERT_EVENTUALLY(shownTable(view) && shownTable(view)->table()->model()->rowCount() == 1 &&
+                    shownTable(view)->neededWidth() > 0);
+  model->setSelectedBrickSet(copy);
+  ASSERT_EVENTUALLY(view->detailPage() != nullptr);
+  QTest::qWait(50);  // the splitter follows within a few turns
+  // The user drags the detail column wider.
+  QSplitterHandle* handle = splitter->handle(2);
+  const QPoint grip(handle->width() / 2, handle->height() / 2);
+  QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(handle, grip - QPoint(40, 0));
+  QTest::mouseMove(handle, grip - QPoint(80, 0));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(80, 0));
+  const QList<int> own = splitter->sizes();
+  ASSERT_GE(own[2], ContentView::kDetailMinimumWidth + 60);
+  const auto stored = [&] {
+    window->storeGeometry();
+    return window->scene().get<QByteArray>(AppSettingsKeys::kSceneWindowColumns, {});
+  };
+  const QByteArray ownLayout = stored();
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    model->setSelectedBrickSet(std::nullopt);
+    ASSERT_EVENTUALLY(view->detailPage() == nullptr && splitter->sizes()[2] < own[2]);
+    const QList<int> lent = splitter->sizes();
+    EXPECT_EQ(lent[0], own[0]);
+    EXPECT_GE(lent[2], view->detailPlaceholder()->minimumSizeHint().width());
+    const FittedColumns* table = shownTable(view);
+    const int chrome = view->contentColumn()->width() - table->table()->width();
+    EXPECT_EQ(lent[1], table->neededWidth() + chrome);
+    EXPECT_FALSE(table->table()->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(stored().toHex().toStdString(), ownLayout.toHex().toStdString()) << "the stored layout";
+
+    model->setSelectedBrickSet(copy);
+    ASSERT_EVENTUALLY(view->detailPage() != nullptr && splitter->sizes() == own);
   }
 }

@@ -294,11 +294,6 @@ TEST_F(ScreenshotTour, TheMainWindowsListsElideNoNamesWhereTheyHaveTheRoom) {
       ++checked;
       QStringList elided;
       for (const auto& name : entry[QStringLiteral("elidedNames")].toArray()) elided << name.toString();
-      // Known gap: beside an empty detail column the window of 1200 or 1178 still cuts the long theme
-      // ("Ultimate Collector Series") since the set's row shows its price; the list does not yet take
-      // the room that column leaves. Every other column is held whole there.
-      if (file.endsWith(QLatin1String("-1200x800.png")) || file.endsWith(QLatin1String("-1178x820.png")))
-        elided.removeAll(QStringLiteral("QStackedWidget: Theme"));
       EXPECT_TRUE(elided.isEmpty()) << file.toStdString() << ":\n" << elided.join('\n').toStdString();
     }
     EXPECT_EQ(checked, 5);
