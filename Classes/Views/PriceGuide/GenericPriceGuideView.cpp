@@ -148,6 +148,8 @@ QWidget* GenericPriceGuideView::guideLine(const CachedPriceGuide& guide) {
   kindRow->addWidget(styledLabel(isNew ? QStringLiteral("\u2726") : QStringLiteral("\u21BB"), QStringLiteral("icon"),
                                  readableStatusColor(isNew ? QColor(0x0A, 0x84, 0xFF) : QColor(0xFF, 0x9F, 0x0A))));
   kindRow->addWidget(styledLabel(typeLabel(guide), QStringLiteral("typeLabel")));
+  // Stacked, the row is as wide as the card: its symbol, its words and its figures stay together.
+  kindRow->addStretch(1);
   line->addWidget(kind);
   line->addStretch(1);
 
@@ -181,11 +183,13 @@ QWidget* GenericPriceGuideView::guideLine(const CachedPriceGuide& guide) {
   } else {
     part({averageLabel});
   }
+  prices->addStretch(1);
   figures->addWidget(prices);
   if (guide.quantitySold() >= 1) {
     figures->addWidget(styledLabel(localizedFormat(QStringLiteral("priceGuide.soldCount.%d"), {guide.quantitySold()}),
                                    QStringLiteral("soldCount"), secondaryForeground()));
   }
+  figures->addStretch(1);
   line->addWidget(figures);
   return line;
 }

@@ -2,6 +2,8 @@
 #include "EventuallyAssertions.h"
 #include "Model/APICredentialRecord.h"
 #include "Model/BrickSet.h"
+#include "Model/CatalogSet.h"
+#include "Model/CachedPriceGuide.h"
 #include "Model/MinifigCollectionItem.h"
 #include "Model/PersistenceController.h"
 #include "ObjectStore/ManagedObjectContext.h"
@@ -28,12 +30,14 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 namespace pellworth {
 namespace {
@@ -94,6 +98,41 @@ QStringList cutInColumn(QWidget* column, bool promptsWhole) {
   return cuts;
 }
 
+// The price lines of `column` whose figures stand apart: a line's symbol and words, its range and
+// its count of sales stay together, on one line or one under the other, never spread across the card.
+QStringList spreadPriceLines(const QWidget* column) {
+  QStringList spread;
+  for (const QWidget* line : column->findChildren<QWidget*>(QStringLiteral("guideLine"))) {
+    if (!line->isVisible()) continue;
+    const auto* dash = line->findChild<QLabel*>(QStringLiteral("dash"));
+    // Side by side, a figure follows the last with no more room between them than a dash takes.
+    const int room =
+        (dash ? dash->sizeHint().width() : 0) + 4 * line->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    for (const QStringList& names : {QStringList{"icon", "typeLabel"},
+                                     QStringList{"minimum", "average", "maximum", "soldCount"}}) {
+      const QLabel* first = nullptr;
+      const QLabel* before = nullptr;
+      for (const QString& name : names) {
+        const auto* label = line->findChild<QLabel*>(name);
+        if (label == nullptr || !label->isVisible()) continue;
+        const QRect here(label->mapTo(line, QPoint()), label->size());
+        if (before) {
+          const QRect last(before->mapTo(line, QPoint()), before->size());
+          const bool sideBySide = here.center().y() == last.center().y();
+          if (sideBySide ? here.left() - last.right() > room : here.left() != first->mapTo(line, QPoint()).x())
+            spread << QStringLiteral("\"%1\" at %2 after \"%3\" at %4..%5, in a line %6 wide")
+                          .arg(label->text(), QString::number(here.left()), before->text(),
+                               QString::number(last.left()), QString::number(last.right()),
+                               QString::number(line->width()));
+        }
+        if (first == nullptr) first = label;
+        before = label;
+      }
+    }
+  }
+  return spread;
+}
+
 // The texts of the first row of `list` drawn narrower than they are, and every text the row shows.
 std::pair<QStringList, QString> cutInFirstRow(QListWidget* list) {
   QStringList cut;
@@ -137,6 +176,20 @@ class DetailColumnWholeTest : public testing::Test {
     set->setValue(QStringLiteral("name"), kLongName);
     set->setValue(QStringLiteral("year"), qint16(2022));
     set->setValue(QStringLiteral("pieceCount"), 1466);
+    // Estimates with a range whose used maximum runs to four digits, and a count of sales.
+    for (const auto& [condition, min, average, max] :
+         {std::tuple{"new", u"720", u"812.40", u"905"}, std::tuple{"used", u"368.40", u"378.40", u"1388.40"}}) {
+      auto guide = store_.view().insert<CachedPriceGuide>();
+      guide->setCatalogSet(std::dynamic_pointer_cast<CatalogSet>(set).get());
+      guide->setProviderName(QStringLiteral("brickeconomy"));
+      guide->setConditionType(QString::fromLatin1(condition));
+      guide->setGuideType(QStringLiteral("sold"));
+      guide->setCurrency(QStringLiteral("USD"));
+      guide->setMinPrice(*Decimal::fromString(min));
+      guide->setAvgPrice(*Decimal::fromString(average));
+      guide->setMaxPrice(*Decimal::fromString(max));
+      guide->setQuantitySold(12);
+    }
     auto copy = std::dynamic_pointer_cast<BrickSet>(store_.brickSet(set));
     buyAtLength(*copy, store_clock());
     copy->setBuiltStatus(rawValue(BuiltStatus::built));
@@ -297,6 +350,8 @@ TEST_F(DetailColumnWholeTest, EveryPageStandsWholeInTheColumn) {
       // A field's prompt is whole wherever the column is not at its least.
       const QStringList cuts = cutInColumn(column, !layout.leastDetail);
       EXPECT_TRUE(cuts.isEmpty()) << cuts.join(u'\n').toStdString();
+      const QStringList spread = spreadPriceLines(column);
+      EXPECT_TRUE(spread.isEmpty()) << spread.join(u'\n').toStdString();
       test::expectWholeInItsWidth(*content()->detailPage());
     }
   }
