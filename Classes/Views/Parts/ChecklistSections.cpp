@@ -1,6 +1,6 @@
 #include "Views/Parts/ChecklistSections.h"
 
-#include "Localization.h"
+#include "Views/Parts/PartLineCounts.h"
 
 namespace pellworth {
 
@@ -12,7 +12,7 @@ QList<PartLineSection> checklistSections(const QList<PartLine>& items, const QLi
     PartLineSection all;
     if (form == PartLinesView::Form::list) {
       all.header = PartLineSection::Header::title;
-      all.title = localizedFormat(QStringLiteral("detail.parts.partsCount.%lld"), {qint64(visible.size())});
+      all.title = PartLineCounts::lines(visible.size());
     }
     all.lines = visible;
     return {all};

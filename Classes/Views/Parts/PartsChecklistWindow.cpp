@@ -16,6 +16,7 @@
 #include "Views/Parts/ChecklistSections.h"
 #include "Views/Parts/MissingPartsPrefetch.h"
 #include "Views/Parts/MissingPartsPrintJob.h"
+#include "Views/Parts/PartLineCounts.h"
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/ShellAlerts.h"
@@ -368,8 +369,7 @@ void PartsChecklistWindow::refreshHeader() {
   const QColor colour = completionTextColour(fraction);
   ring_->setFraction(fraction);
   const QLocale locale;
-  partsSummary_->setText(localizedFormat(QStringLiteral("detail.parts.completionParts.%lld.%lld"),
-                                         {qint64(completion.completeLines), qint64(m.items().size())}));
+  partsSummary_->setText(PartLineCounts::completeLines(completion.completeLines, m.items().size()));
   piecesSummary_->setText(localizedFormat(QStringLiteral("detail.parts.completionPieces.%@.%@"),
                                           {locale.toString(completion.owned), locale.toString(completion.required)}));
   percentage_->setText(CompletionRing::percentageText(fraction));

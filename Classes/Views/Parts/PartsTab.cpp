@@ -4,6 +4,7 @@
 #include "Model/AppSettingsKeys.h"
 #include "PlatformAdjustments.h"
 #include "UserDefaults.h"
+#include "Views/Parts/PartLineCounts.h"
 #include "Views/Parts/PartsControls.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/StackingRow.h"
@@ -194,7 +195,7 @@ void PartsTab::refreshSummary() {
   const auto count = [&](const char* key, qint64 number) {
     return localizedFormat(QString::fromLatin1(key), {locale.toString(number)});
   };
-  summary_[0]->setText(count("detail.parts.uniqueCount.%lld", regular));
+  summary_[0]->setText(PartLineCounts::lines(regular));
   summary_[1]->setText(count("detail.parts.totalPieces.%lld", model_.totalPieces()));
   summary_[2]->setText(count("detail.parts.sparePieces.%lld", model_.sparePieces()));
   summary_[2]->setVisible(!model_.sparePositions().isEmpty());

@@ -19,6 +19,7 @@
 #include "Views/Parts/MissingPartsPrintJob.h"
 #include "Views/Parts/PartLinesView.h"
 #include "Views/Parts/PartsChecklistWindow.h"
+#include "Views/Parts/PartsTab.h"
 #include "Views/Shell/ContentUnavailableView.h"
 #include "Views/Shell/SceneWindows.h"
 #include "Views/Shell/ShellViews.h"
@@ -221,7 +222,7 @@ TEST_F(PartsChecklistWindowTest, ShowsTheLinesAndCountsWithTheStepper) {
   EXPECT_FALSE(w.printButton()->isEnabled()) << "nothing is missing";
   w.resetAllAction()->trigger();
   ASSERT_TRUE(test::bulkActionEnded(w.viewModel()));
-  EXPECT_EQ(w.partsSummary()->text(), "0 of 7 parts");
+  EXPECT_EQ(w.partsSummary()->text(), "0 of 7 part-and-color lines");
   EXPECT_TRUE(w.printButton()->isEnabled());
 }
 
@@ -299,6 +300,22 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOut, ChecklistFollowsItsCopyTest,
                          [](const testing::TestParamInfo<CopyLeaves>& info) {
                            return info.param == CopyLeaves::toTrash ? std::string("toTrash") : std::string("deleted");
                          });
+
+// The parts tab and the checklist of one copy say what they count in the same words: lines of a part
+// in one colour, the tab's of the set alone (its figures' pieces apart), the checklist's with the
+// figures' lines; the tab's "unique parts" and the checklist's "parts" read as two counts of one thing.
+TEST_F(PartsChecklistWindowTest, TheChecklistAndThePartsTabCountLinesInTheSameWords) {
+  auto& w = open(QStringLiteral("6000-1"));
+  UserDefaults::standard().set(AppSettingsKeys::kPartsTabIsGridView, false);
+  PartsTab tab(QStringLiteral("6000-1"), UserDefaults::standard(), f_.source());
+  tab.show();
+  ASSERT_TRUE(test::waitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
+  EXPECT_EQ(tab.summaryTexts().value(0), "5 part-and-color lines");
+  EXPECT_EQ(tab.summaryTexts().value(3), "4 minifigure pieces");
+  EXPECT_EQ(w.partsSummary()->text(), "0 of 7 part-and-color lines");
+  w.groupPicker()->setCurrentIndex(w.groupPicker()->findText("None"));
+  EXPECT_EQ(w.linesView()->headerTitles(), (QStringList{"7 part-and-color lines"}));
+}
 
 TEST_F(PartsChecklistWindowTest, ThePaintedButtonsAndCheckMarkAreReachableByScreenReaders) {
   auto& w = open(QStringLiteral("6000-1"));
@@ -451,7 +468,7 @@ TEST_F(PartsChecklistWindowTest, AColourPickedAsTheLoadEndsPrunesTheCategoriesOf
 TEST_F(PartsChecklistWindowTest, GroupingSortingAndTheGridForm) {
   auto& w = open(QStringLiteral("6000-1"));
   w.groupPicker()->setCurrentIndex(w.groupPicker()->findText("None"));
-  EXPECT_EQ(w.linesView()->headerTitles(), (QStringList{"7 parts"}));
+  EXPECT_EQ(w.linesView()->headerTitles(), (QStringList{"7 part-and-color lines"}));
   w.sortPicker()->setCurrentIndex(w.sortPicker()->findText("Quantity"));
   EXPECT_EQ(w.linesView()->lineIDs().first(), "3001-4");
   w.groupPicker()->setCurrentIndex(w.groupPicker()->findText("Category"));

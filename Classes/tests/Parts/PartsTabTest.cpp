@@ -232,7 +232,7 @@ TEST_F(PartsTabTest, TheTabShowsFiguresSummaryAndNoDataStates) {
   tab.resize(700, 600);
   tab.show();
   ASSERT_TRUE(test::waitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
-  EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 unique parts", "24 pieces", "1 spare piece", "4 minifigure pieces"}));
+  EXPECT_EQ(tab.summaryTexts(), (QStringList{"5 part-and-color lines", "24 pieces", "1 spare piece", "4 minifigure pieces"}));
   EXPECT_TRUE(tab.chipRows()->isVisible());
   EXPECT_EQ(tab.linesView()->headerTitles(),
             (QStringList{"Black", "Blue", "Red", "Yellow", "Spare Parts", "Police Officer"}));
@@ -286,7 +286,7 @@ INSERT INTO inventory_minifigs VALUES (33, 'fig-000777', 2);
   PartsTab view(QStringLiteral("7003-1"), UserDefaults::standard(), f_.source());
   view.show();
   ASSERT_TRUE(test::waitFor([&] { return !view.viewModel().isLoading(); }, 5000));
-  EXPECT_EQ(view.summaryTexts(), (QStringList{"1 unique part", "5 pieces", "9 spare pieces", "2 minifigure pieces"}));
+  EXPECT_EQ(view.summaryTexts(), (QStringList{"1 part-and-color line", "5 pieces", "9 spare pieces", "2 minifigure pieces"}));
 }
 
 // The summary writes its counts in the locale's grouping ("1,202", as the checklist does), and its
@@ -305,7 +305,7 @@ TEST_F(PartsTabTest, TheSummaryGroupsItsCountsAndReadsOnLightAndDarkPalettes) {
     tab.show();
     ASSERT_TRUE(test::waitFor([&] { return !tab.viewModel().isLoading(); }, 5000));
     EXPECT_EQ(tab.summaryTexts(),
-              (QStringList{"5 unique parts", "24 pieces", "1 spare piece", "1,202 minifigure pieces"}));
+              (QStringList{"5 part-and-color lines", "24 pieces", "1 spare piece", "1,202 minifigure pieces"}));
     const QColor window = palette.color(QPalette::Window);
     for (const QLabel* label : tab.findChildren<QLabel*>()) {
       if (!tab.summaryTexts().contains(label->text())) continue;
