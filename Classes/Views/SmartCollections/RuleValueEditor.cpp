@@ -294,6 +294,9 @@ QWidget* RuleValueEditor::autocomplete(const QList<AutocompleteTextField::Sugges
   field->setSelection(value_.asString() ? *value_.asString() : QString());
   connect(field, &AutocompleteTextField::selectionChanged, this,
           [this](const QString& selection) { write(FilterValue::string(selection)); });
+  // A name typed whole is the rule's as soon as the user leaves the field, so the count beside it
+  // counts it; one that names none or several waits for OK, which says so.
+  connect(field->lineEdit(), &QLineEdit::editingFinished, field, [field] { field->takeTypedText(); });
   return field;
 }
 

@@ -510,6 +510,32 @@ TEST_F(SmartCollectionEditorSheetTest, ATypedThemeIsStoredOnlyWhenItNamesOneThem
   }
 }
 
+// A theme typed whole is the rule's once the field is left (Tab), before OK: the sheet's rule and
+// count follow it; a text that names no theme leaves the rule as it was until OK refuses it.
+TEST_F(SmartCollectionEditorSheetTest, AThemeTypedWholeIsTheRulesOnceTheFieldIsLeft) {
+  const struct {
+    QString typed;
+    QString rule;
+  } cases[] = {
+      {QStringLiteral("police"), QStringLiteral("Town > Police")},
+      {QStringLiteral("Pol"), QStringLiteral("Town")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const auto [record, view] = editing(FilterCondition::theme(FilterOperator::equals, QStringLiteral("Town")));
+    auto* field = view->rows().value(0) ? view->rows()[0]->valueEditor()->findChild<AutocompleteTextField*>() : nullptr;
+    ASSERT_TRUE(field);
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(field->lineEdit(), c.typed);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Tab);
+    ASSERT_EQ(view->model()->conditions().size(), 1);
+    EXPECT_EQ(view->model()->conditions()[0].value, FilterValue::string(c.rule));
+    view->reject();
+  }
+}
+
 // Escape over a refused text closed the sheet and dropped its name and rules without a word. The
 // first Escape takes back the refused text and its note; the second is the sheet's Cancel.
 TEST_F(SmartCollectionEditorSheetTest, EscapeOverARefusalNoteTakesBackTheTextFirstAndThenCancels) {
