@@ -220,7 +220,9 @@ bool FittedColumns::eventFilter(QObject* watched, QEvent* event) {
       fitPendingColumns();
       painted_ = true;
     } else if (event->type() == QEvent::Resize) {
-      if (painted_) {
+      // A resize from inside a fit (the width it noted moved the list's column) is fitted after
+      // that fit, which measured the old room.
+      if (painted_ && !sizingColumns_) {
         fitColumns();
       } else {
         requestFit();

@@ -394,9 +394,15 @@ TEST_F(DetailColumnWholeTest, CopyRowsShowTheirTextsWhole) {
       QListWidget* shown = list();
       ASSERT_NE(shown, nullptr);
       ASSERT_EVENTUALLY(shown->count() == 1);
-      auto [cut, texts] = cutInFirstRow(shown);
-      if (size != QSize(1400, 900)) cut.removeAll(kLongSource);
-      EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+      // The columns settle within a few turns of the event loop; a slow machine takes more.
+      decltype(cutInFirstRow(shown)) row;
+      const bool whole = test::waitFor([&] {
+        row = cutInFirstRow(shown);
+        if (size != QSize(1400, 900)) row.first.removeAll(kLongSource);
+        return row.first.isEmpty();
+      });
+      const auto& [cut, texts] = row;
+      EXPECT_TRUE(whole) << cut.join(u'\n').toStdString();
       EXPECT_TRUE(texts.contains(u"1,299.99") && texts.contains(u"28 Nov 2025")) << texts.toStdString();
     }
   }

@@ -492,6 +492,45 @@ TEST(MainWindow, AColumnHeldWhileTheUserSearchesShowsWhatArrivesWhole) {
 // not need; the column takes its own width back (the one the user dragged it to) as soon as a page
 // shows, and the layout stored while the room is lent is the columns' own. At the default size the
 // collection's table elided a long name beside an empty column of 260 points.
+// Rows that widen the table beside an empty detail column move the list's column from inside the
+// columns' fit; the columns are fitted again to the room the list then has, so none is cut.
+TEST(MainWindow, ATableWidenedByNewRowsBesideAnEmptyDetailColumnCutsNoColumn) {
+  test::CollectionStoreFixture store;
+  const auto set = [&store](const QString& number, const QString& theme) {
+    ObjectPtr made = store.catalogSet(number);
+    made->setValue(QStringLiteral("name"), QStringLiteral("Death Star"));
+    made->setValue(QStringLiteral("themeName"), theme);
+    store.brickSet(made);
+    store.view().save();
+  };
+  set(QStringLiteral("10188-1"), QStringLiteral("Ultimate Collector Series"));
+  WindowOver shown(store, MainWindow::kDefaultSize);
+  ASSERT_TRUE(shown.exposed);
+  ContentView* view = shown.window->contentView();
+  ContentViewModel* model = view->model();
+  model->listVM()->setGridView(false);
+  model->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::allSets));
+  ASSERT_EVENTUALLY(shownTable(view) && shownTable(view)->table()->model()->rowCount() == 1 &&
+                    shownTable(view)->neededWidth() > 0);
+  QTest::qWait(50);
+  for (const QString& number : {QStringLiteral("9781837251803-1"), QStringLiteral("Pick-a-Brick-2026-1")}) {
+    SCOPED_TRACE(number.toStdString());
+    const int before = shownTable(view)->neededWidth();
+    const int rows = shownTable(view)->table()->model()->rowCount();
+    set(number, QStringLiteral("Ultimate Collector Series"));
+    ASSERT_EVENTUALLY(shownTable(view)->table()->model()->rowCount() == rows + 1 &&
+                      shownTable(view)->neededWidth() > before);
+    QTest::qWait(50);  // the splitter and the columns follow within a few turns
+    const FittedColumns* fitted = shownTable(view);
+    const QHeaderView* header = fitted->table()->horizontalHeader();
+    ASSERT_LT(fitted->neededWidth(), ContentView::kContentWidth) << "the list has the room";
+    for (int section = 0; section < header->count(); ++section) {
+      if (header->isSectionHidden(section) || fitted->columns().value(section).fixed) continue;
+      EXPECT_GE(header->sectionSize(section), fitted->contentWidth(section)) << "column " << section;
+    }
+  }
+}
+
 TEST(MainWindow, AnEmptyDetailColumnLendsItsRoomToTheListUntilAPageShows) {
   test::CollectionStoreFixture store;
   ObjectPtr set = store.catalogSet(QStringLiteral("6000-1"));
