@@ -17,12 +17,17 @@
 #include "Views/Shell/ShellAlerts.h"
 #include "Views/Shell/ShellViews.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -113,6 +118,7 @@ void exportCollection(ContentView& window, const CollectionFileEnvironment& envi
 struct ImportOutcome {
   std::optional<CSVExportImportService::ImportResult> result;
   QString error;
+  QString details = {};  // every line the summary speaks of, written on the worker
 };
 
 // How far an import has come, counted on its worker from the steps it reaches and handed to the
@@ -182,12 +188,39 @@ ImportOutcome importFile(const CollectionFileEnvironment& environment, const QSt
       progress->reached(stage);
       if (told) told(stage);
     };
-    return {CSVExportImportService::importCSV(bytes, *context, importing), {}};
+    auto result = CSVExportImportService::importCSV(bytes, *context, importing);
+    QString details = importDetailsText(result);
+    return {std::move(result), {}, std::move(details)};
   } catch (const CSVExportImportService::ImportError& error) {
     return {std::nullopt, error.errorDescription()};
   } catch (const std::exception& error) {
     return {std::nullopt, QString::fromUtf8(error.what())};
   }
+}
+
+// The summary, and every line it speaks of behind Show Details, in a window of its own made only
+// when asked for: the lines of a large file would take seconds to lay out as the alert's own text.
+void showImportSummary(ContentView& window, const QString& summary, const QString& details) {
+  const QString title = localized(QStringLiteral("import.complete.title"));
+  QMessageBox* box = showInformation(&window, title, summary);
+  if (details.isEmpty()) return;
+  QPushButton* show = box->addButton(localized(QStringLiteral("import.result.showDetails")), QMessageBox::ActionRole);
+  QObject::connect(show, &QPushButton::clicked, &window, [&window, title, summary, details] {
+    auto* sheet = new QDialog(&window);
+    sheet->setObjectName(QStringLiteral("importDetails"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(sheet);
+    auto* lines = new QPlainTextEdit(summary + QStringLiteral("\n\n") + details);
+    lines->setReadOnly(true);
+    lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(lines);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    layout->addWidget(buttons);
+    sheet->resize(640, 420);
+    sheet->open();
+  });
 }
 
 void importCollection(ContentView& window, const QString& chosenPath, const CollectionFileEnvironment& environment) {
@@ -205,10 +238,7 @@ void importCollection(ContentView& window, const QString& chosenPath, const Coll
       [&window, sheet](const ImportOutcome& outcome) {
         if (sheet) sheet->done(QDialog::Accepted);
         if (outcome.result) {
-          QMessageBox* box = showInformation(&window, localized(QStringLiteral("import.complete.title")),
-                                             importSummaryText(*outcome.result));
-          // Every line the summary speaks of, not only the first of each kind.
-          box->setDetailedText(importDetailsText(*outcome.result));
+          showImportSummary(window, importSummaryText(*outcome.result), outcome.details);
         } else {
           showFailure(&window, localized(QStringLiteral("import.failed.title")), outcome.error);
         }

@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -200,10 +201,24 @@ TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithT
             QStringLiteral("1 copy of 1 set and 1 wish added.\n2 rows had no readable date_added and were dated with "
                            "the time of the import (lines 2, 3).\n") +
                 localized(QStringLiteral("import.result.seeDetails")));
-  // The alert's details name every line it speaks of.
-  EXPECT_EQ(done->detailedText(), QStringLiteral("Line 2: no readable date_added; dated with the time of the import\n"
-                                                 "Line 3: no readable date_added; dated with the time of the import"));
-  done->close();
+  // Show Details names every line the summary speaks of, below the summary.
+  QAbstractButton* showDetails = nullptr;
+  for (QAbstractButton* button : done->buttons())
+    if (button->text() == localized(QStringLiteral("import.result.showDetails"))) showDetails = button;
+  ASSERT_NE(showDetails, nullptr);
+  const QString summary = done->informativeText();
+  showDetails->click();
+  QPlainTextEdit* details = nullptr;
+  ASSERT_TRUE(eventually([&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == QStringLiteral("importDetails") && widget->isVisible())
+        details = widget->findChild<QPlainTextEdit*>();
+    return details != nullptr;
+  }));
+  EXPECT_EQ(details->toPlainText(), summary + QStringLiteral("\n\n") +
+                                        QStringLiteral("Line 2: no readable date_added; dated with the time of the import\n"
+                                                       "Line 3: no readable date_added; dated with the time of the import"));
+  details->window()->close();
   // The view context took the import's save.
   ASSERT_TRUE(eventually([&] { return persistence_.viewContext().count(FetchRequest(BrickSet::entityName())) == 1; }));
 
