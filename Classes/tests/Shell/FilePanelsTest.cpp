@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -29,6 +30,12 @@ namespace {
 class FilePanelsTest : public testing::Test {
  protected:
   ~FilePanelsTest() override {
+    // A panel opened over no window is kept until the process ends; here it ends with the test,
+    // before a later test's application takes away the style it was made with.
+    QList<QPointer<QFileDialog>> panels;  // deleting one deletes the windows it owns
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* panel = qobject_cast<QFileDialog*>(widget); panel && !panel->parentWidget()) panels.append(panel);
+    for (const auto& panel : panels) delete panel.data();
     if (saved_)
       UserDefaults::standard().set(AppSettingsKeys::kFilePanelsLastFolder, *saved_);
     else
