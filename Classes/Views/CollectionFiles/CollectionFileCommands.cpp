@@ -327,8 +327,15 @@ QString importSummaryText(const CSVExportImportService::ImportResult& result) {
             localizedFormat(QStringLiteral("import.result.unplacedParts %lld %@"),
                             {qlonglong(result.unplacedParts), namedLines(result.linesWithUnplacedParts)}) +
             u'.';
-  if (!importDetailsText(result).isEmpty()) text += u'\n' + localized(QStringLiteral("import.result.seeDetails"));
+  if (hasImportDetails(result)) text += u'\n' + localized(QStringLiteral("import.result.seeDetails"));
   return text;
+}
+
+// The summary asks this of every import, however many lines its details would name.
+bool hasImportDetails(const CSVExportImportService::ImportResult& result) {
+  return !result.errors.isEmpty() || !result.keptCatalogValues.isEmpty() || !result.ignoredValues.isEmpty() ||
+         !result.linesInPreferredCurrency.isEmpty() || !result.linesDatedNow.isEmpty() ||
+         !result.linesReadAsOwned.isEmpty() || !result.notInCatalog.isEmpty() || !result.linesWithUnplacedParts.isEmpty();
 }
 
 QString importDetailsText(const CSVExportImportService::ImportResult& result) {

@@ -31,5 +31,7 @@ QString importSummaryText(const CSVExportImportService::ImportResult& result);
 // Every line the summary speaks of, one note a line in line order (the alert's details); empty
 // when there is none.
 QString importDetailsText(const CSVExportImportService::ImportResult& result);
+// Whether importDetailsText names a line, without writing them.
+bool hasImportDetails(const CSVExportImportService::ImportResult& result);
 
 }  // namespace pellworth

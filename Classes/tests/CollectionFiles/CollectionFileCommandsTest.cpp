@@ -181,6 +181,32 @@ class CollectionFileCommandsTest : public testing::Test {
   }
 };
 
+// The summary offers Show Details exactly when the details name a line, of whichever kind.
+TEST(ImportSummary, OffersDetailsExactlyWhenTheyNameALine) {
+  using Result = CSVExportImportService::ImportResult;
+  const std::pair<const char*, std::function<void(Result&)>> kinds[] = {
+      {"nothing", [](Result&) {}},
+      {"skipped line", [](Result& r) { r.errors = {QStringLiteral("Line 2: missing set_number")}; }},
+      {"kept catalog facts", [](Result& r) { r.keptCatalogValues = {{2, QStringLiteral("10188-1"), {"year"}}}; }},
+      {"unread cell", [](Result& r) { r.ignoredValues = {{2, QStringLiteral("year")}}; }},
+      {"preferred currency", [](Result& r) { r.linesInPreferredCurrency = {2}; }},
+      {"dated now", [](Result& r) { r.linesDatedNow = {2}; }},
+      {"read as owned", [](Result& r) { r.linesReadAsOwned = {2}; }},
+      {"not in catalog", [](Result& r) { r.notInCatalog = {{2, QStringLiteral("99999-9")}}; }},
+      {"unplaced parts", [](Result& r) { r.linesWithUnplacedParts = {2}; }},
+  };
+  for (const auto& [name, fill] : kinds) {
+    SCOPED_TRACE(name);
+    Result result;
+    result.created = 1;
+    result.setsOfCreated = 1;
+    fill(result);
+    EXPECT_EQ(hasImportDetails(result), !importDetailsText(result).isEmpty());
+    EXPECT_EQ(importSummaryText(result).endsWith(localized(QStringLiteral("import.result.seeDetails"))),
+              std::string(name) != "nothing");
+  }
+}
+
 TEST_F(CollectionFileCommandsTest, AnImportedFileIsExportedAgainFromTheMenuWithTheChosenOptions) {
   TolvanMacApp app(shell_.services());
   app.start();
