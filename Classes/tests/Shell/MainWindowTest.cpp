@@ -520,14 +520,20 @@ TEST(MainWindow, ATableWidenedByNewRowsBesideAnEmptyDetailColumnCutsNoColumn) {
     set(number, QStringLiteral("Ultimate Collector Series"));
     ASSERT_EVENTUALLY(shownTable(view)->table()->model()->rowCount() == rows + 1 &&
                       shownTable(view)->neededWidth() > before);
-    QTest::qWait(50);  // the splitter and the columns follow within a few turns
     const FittedColumns* fitted = shownTable(view);
     const QHeaderView* header = fitted->table()->horizontalHeader();
     ASSERT_LT(fitted->neededWidth(), ContentView::kContentWidth) << "the list has the room";
-    for (int section = 0; section < header->count(); ++section) {
-      if (header->isSectionHidden(section) || fitted->columns().value(section).fixed) continue;
-      EXPECT_GE(header->sectionSize(section), fitted->contentWidth(section)) << "column " << section;
-    }
+    // The splitter and the columns follow within a few turns; a slow machine takes more.
+    int cut = -1;
+    const bool whole = test::waitFor([&] {
+      cut = -1;
+      for (int section = 0; section < header->count() && cut < 0; ++section) {
+        if (header->isSectionHidden(section) || fitted->columns().value(section).fixed) continue;
+        if (header->sectionSize(section) < fitted->contentWidth(section)) cut = section;
+      }
+      return cut < 0;
+    });
+    EXPECT_TRUE(whole) << "column " << cut << " is cut";
   }
 }
 
