@@ -323,6 +323,15 @@ struct WindowOver {
 // Shows the catalog's list as a table in `window`, opened at 1600 x 1000. The rows, the fit and
 // the splitter settle over several turns; a sideways scroll bar seen before the last of them is no
 // fault, one that stays is.
+// Shows the collection's sets as a table in `view`, with the one copy the store holds.
+void showOneCopyTable(ContentView* view) {
+  ContentViewModel* model = view->model();
+  model->listVM()->setGridView(false);
+  model->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::allSets));
+  ASSERT_EVENTUALLY(shownTable(view) && shownTable(view)->table()->model()->rowCount() == 1 &&
+                    shownTable(view)->neededWidth() > 0);
+}
+
 void showCatalogTable(MainWindow* window) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   window->resize(1600, 1000);
@@ -404,15 +413,22 @@ TEST(MainWindow, AListNarrowerThanItsTableTakesTheWidthItNeeds) {
     model->listVM()->setGridView(false);
     ASSERT_EVENTUALLY(shownTable(view) && shownTable(view)->table()->model()->rowCount() > 0 &&
                       shownTable(view)->neededWidth() > 0);
-    QTest::qWait(100);  // the fit and the splitter follow within a few turns
     const FittedColumns* table = shownTable(view);
+    const auto fittedWidth = [&] {
+      const int chrome = view->contentColumn()->width() - table->table()->width();
+      return std::clamp(table->neededWidth() + chrome, ContentView::kContentMinimumWidth, ContentView::kContentWidth);
+    };
     const QHeaderView* header = table->table()->horizontalHeader();
+    // The fit and the splitter follow within a few turns; a slow machine takes more.
+    test::waitFor([&] {
+      for (int section = 0; section < header->count(); ++section)
+        if (header->isSectionHidden(section)) return false;
+      return splitter->sizes()[1] == fittedWidth() && !table->table()->horizontalScrollBar()->isVisible();
+    });
     for (int section = 0; section < header->count(); ++section)
       EXPECT_FALSE(header->isSectionHidden(section)) << section;
     EXPECT_FALSE(table->table()->horizontalScrollBar()->isVisible());
-    const int chrome = view->contentColumn()->width() - table->table()->width();
-    EXPECT_EQ(splitter->sizes()[1],
-              std::clamp(table->neededWidth() + chrome, ContentView::kContentMinimumWidth, ContentView::kContentWidth));
+    EXPECT_EQ(splitter->sizes()[1], fittedWidth());
   }
 }
 
@@ -507,12 +523,7 @@ TEST(MainWindow, ATableWidenedByNewRowsBesideAnEmptyDetailColumnCutsNoColumn) {
   WindowOver shown(store, MainWindow::kDefaultSize);
   ASSERT_TRUE(shown.exposed);
   ContentView* view = shown.window->contentView();
-  ContentViewModel* model = view->model();
-  model->listVM()->setGridView(false);
-  model->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::allSets));
-  ASSERT_EVENTUALLY(shownTable(view) && shownTable(view)->table()->model()->rowCount() == 1 &&
-                    shownTable(view)->neededWidth() > 0);
-  QTest::qWait(50);
+  ASSERT_NO_FATAL_FAILURE(showOneCopyTable(view));
   for (const QString& number : {QStringLiteral("9781837251803-1"), QStringLiteral("Pick-a-Brick-2026-1")}) {
     SCOPED_TRACE(number.toStdString());
     const int before = shownTable(view)->neededWidth();
@@ -549,10 +560,7 @@ TEST(MainWindow, AnEmptyDetailColumnLendsItsRoomToTheListUntilAPageShows) {
   ContentView* view = window->contentView();
   QSplitter* splitter = view->splitter();
   ContentViewModel* model = view->model();
-  model->listVM()->setGridView(false);
-  model->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::allSets));
-  ASSERT_EVENTUALLY(shownTable(view) && shownTable(view)->table()->model()->rowCount() == 1 &&
-                    shownTable(view)->neededWidth() > 0);
+  ASSERT_NO_FATAL_FAILURE(showOneCopyTable(view));
   model->setSelectedBrickSet(copy);
   ASSERT_EVENTUALLY(view->detailPage() != nullptr);
   QTest::qWait(50);  // the splitter follows within a few turns
