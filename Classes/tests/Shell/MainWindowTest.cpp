@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace pellworth;
 
@@ -494,14 +495,19 @@ TEST(MainWindow, AColumnHeldWhileTheUserSearchesShowsWhatArrivesWhole) {
   store.brickSet(store.catalogSet(QStringLiteral("6000-1")));
   store.view().save();
   ASSERT_EVENTUALLY(model->listVM()->ownedSetNumbers().contains(QStringLiteral("6000-1")));
-  QTest::qWait(50);  // the fit follows within a few turns
   const QHeaderView* header = table->horizontalHeader();
-  for (int section = 0; section < fitted->columns().size(); ++section) {
-    const FittedColumns::Column& column = fitted->columns()[section];
-    if (column.fixed || column.elides || header->isSectionHidden(section)) continue;
-    EXPECT_GE(header->sectionSize(section), fitted->contentWidth(section))
-        << table->model()->headerData(section, Qt::Horizontal).toString().toStdString();
-  }
+  const auto cutColumn = [&]() -> std::optional<int> {
+    for (int section = 0; section < fitted->columns().size(); ++section) {
+      const FittedColumns::Column& column = fitted->columns()[section];
+      if (column.fixed || column.elides || header->isSectionHidden(section)) continue;
+      if (header->sectionSize(section) < fitted->contentWidth(section)) return section;
+    }
+    return std::nullopt;
+  };
+  // The fit follows within a few turns; a slow machine takes more.
+  test::waitFor([&] { return !cutColumn(); });
+  const std::optional<int> cut = cutColumn();
+  EXPECT_FALSE(cut) << table->model()->headerData(cut.value_or(0), Qt::Horizontal).toString().toStdString();
 }
 
 // Beside an empty detail column a table that does not fit borrows the room the placeholder does
