@@ -1,11 +1,12 @@
 // Measures the set pages over a full-size catalog: the catalog page of the set with the most
 // minifigures and contained sets (until painted, until its catalog reads are shown, adding it to
-// the collection), and the owned-set page of a copy with a full checklist (the set with the most
-// inventory lines, every line checked off), with its tabs.
-// Usage: set_detail_benchmark <rebrickable.sqlite>
-// Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
+// the collection), the memory that visits to catalog pages keep, and the owned-set page of a copy with a full checklist
+// (the set with the most inventory lines, every line checked off), with its tabs. Usage: set_detail_benchmark
+// <rebrickable.sqlite> Runs offscreen in a temporary profile; every network request fails at once (a closed proxy).
 
 #include "BenchmarkSupport.h"
+#include "Concurrency/FreedMemory.h"
+#include "Images/ImageCacheService.h"
 #include "Model/BrickSet.h"
 #include "Model/CatalogSet.h"
 #include "Model/CatalogSetPart.h"
@@ -34,6 +35,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#ifdef PELLWORTH_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 using namespace pellworth;
 
@@ -69,6 +73,26 @@ QList<LegoInstructionsService::Instruction> sixBooklets(const QString&, const Ca
 bool partsListed(const LazyTabContent& tab) {
   auto* parts = qobject_cast<PartsTab*>(tab.content());
   return parts && !parts->viewModel().isLoading();
+}
+
+// The memory the allocator holds from the system once it has given back what it can, in bytes.
+double committedMemory() {
+  returnFreedMemory();
+#ifdef PELLWORTH_MIMALLOC
+  size_t elapsed, user, system, resident, peakResident, commit, peakCommit, faults;
+  mi_process_info(&elapsed, &user, &system, &resident, &peakResident, &commit, &peakCommit, &faults);
+  return double(commit);
+#else
+  return benchmark::residentMiB() * 1024 * 1024;
+#endif
+}
+
+// The catalog's first `count` sets by number.
+QList<RebrickableCatalog::CatalogSetResult> firstSets(const RebrickableCatalog& catalog, int count) {
+  const auto all = catalog.allSetNumbers();
+  QStringList numbers(all.begin(), all.end());
+  numbers.sort();
+  return catalog.setsByNumbers(numbers.mid(0, count));
 }
 
 }  // namespace
@@ -134,6 +158,39 @@ int main(int argc, char** argv) {
       "catalog page: add to collection until shown as owned", [&] { page->addButton()->click(); },
       paints.painted(page.get(), [&] { return page->model()->isInCollection() && !page->model()->isAdding(); }));
   page.reset();
+
+  // What a visit keeps: the memory held after many pages made, shown until their catalog reads
+  // arrive, and closed, once for one set over and over and once for as many different sets, and
+  // the failed picture downloads the image service holds until they may be tried again.
+  const auto visitPages = [&](const QList<RebrickableCatalog::CatalogSetResult>& sets) {
+    for (const auto& set : sets) {
+      auto visited = std::make_unique<CatalogSetDetailView>(
+          set, CatalogSetDetailViewModel::Environment{&view, source,
+                                                      [&sync](const QString& number) { return sync.syncSet(number); },
+                                                      sixBooklets, [&store] { return store.newBackgroundContext(); }});
+      visited->resize(700, 1000);
+      visited->show();
+      (void)benchmark::turnLoopUntil([&] { return visited->model()->relations().has_value(); }, 10000);
+      benchmark::turnLoopFor(0);
+      visited.reset();
+      benchmark::turnLoopFor(0);
+    }
+  };
+  const int visits = 600;
+  const auto different = firstSets(*catalog, visits);
+  visitPages(different.mid(0, 50));  // warms the caches every page fills once
+  const struct {
+    const char* label;
+    QList<RebrickableCatalog::CatalogSetResult> sets;
+  } rounds[] = {{"the same set", QList<RebrickableCatalog::CatalogSetResult>(visits, *info)},
+                {"different sets", different}};
+  for (const auto& round : rounds) {
+    const double before = committedMemory();
+    visitPages(round.sets);
+    const double perVisit = (committedMemory() - before) / double(round.sets.size());
+    std::printf("catalog page visits, %s: %lld visits keep %.0f bytes each; %d failed downloads held\n", round.label,
+                qint64(round.sets.size()), perVisit, ImageCacheService::shared().memoryUse().transientFailures);
+  }
 
   // A copy of the largest inventory with every checklist line complete.
   const ObjectID setID = sync.syncSet(largest);

@@ -73,8 +73,8 @@ QImage ImageCacheService::image(const QString& url, const CancellationToken& tok
   return result;
 }
 
-QImage ImageCacheService::downloadTask(bool primaryFailed, const QString& url, const QString& key,
-                                       const QString& file, const CancellationToken& token) {
+QImage ImageCacheService::downloadTask(bool primaryFailed, const QString& url, const QString& key, const QString& file,
+                                       const CancellationToken& token) {
   const std::optional<QString> fallback = brickLinkFallbackURL(url);
   if (primaryFailed) {
     if (!fallback) return {};
@@ -150,8 +150,10 @@ QImage ImageCacheService::fetchFromNetwork(const QString& url, const QString& ke
   const HttpResult result = configuration_.transport->send(request, token);
 
   if (result.failure == HttpFailure::hostNotFound) {
+    const double moment = now();
     std::lock_guard lock(mutex_);
-    unresolvedHosts_.insert(target.host().toLower(), now() + kTransientFailureSeconds);
+    forgetExpiredFailures(moment);
+    unresolvedHosts_.insert(target.host().toLower(), moment + kTransientFailureSeconds);
   }
   switch (result.failure) {
     case HttpFailure::none: break;
@@ -265,7 +267,16 @@ void ImageCacheService::markFailed(const QString& url, bool permanent) {
   imageCacheTrace(
       QStringLiteral("markFailed: transiently caching (%1s) %2").arg(kTransientFailureSeconds).arg(traceURL(url, 80)));
   std::lock_guard lock(mutex_);
+  forgetExpiredFailures(moment);
   transientFailures_.insert(url, moment + kTransientFailureSeconds);
+}
+
+void ImageCacheService::forgetExpiredFailures(double moment) {
+  if (moment < nextFailureSweep_) return;
+  nextFailureSweep_ = moment + kTransientFailureSeconds;
+  const auto expired = [moment](const auto& entry) { return entry.value() <= moment; };
+  transientFailures_.removeIf(expired);
+  unresolvedHosts_.removeIf(expired);
 }
 
 }  // namespace pellworth

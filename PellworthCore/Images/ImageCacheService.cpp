@@ -261,8 +261,13 @@ QImage ImageCacheService::coalesced(QHash<QString, SharedResult>& inFlight, cons
 }
 
 ImageCacheService::MemoryUse ImageCacheService::memoryUse() const {
-  return {memoryCache_.count(),     thumbnailCache_.count(),     noBGCache_.count(),
-          memoryCache_.totalCost(), thumbnailCache_.totalCost(), noBGCache_.totalCost()};
+  int transientFailures = 0;
+  {
+    std::lock_guard lock(mutex_);
+    transientFailures = int(transientFailures_.size() + unresolvedHosts_.size());
+  }
+  return {memoryCache_.count(),        thumbnailCache_.count(), noBGCache_.count(), memoryCache_.totalCost(),
+          thumbnailCache_.totalCost(), noBGCache_.totalCost(),  transientFailures};
 }
 
 }  // namespace pellworth

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CancellationToken.h"
-#include "Concurrency/MainThreadFutures.h"
 #include "Concurrency/AsyncSemaphore.h"
+#include "Concurrency/MainThreadFutures.h"
 #include "HttpTransport.h"
 #include "Images/BackgroundRemovalStrategy.h"
 #include "Images/ImageMemoryCache.h"
@@ -126,6 +126,8 @@ class ImageCacheService {
   struct MemoryUse {
     int images, thumbnails, backgroundFree;
     qint64 imagesCost, thumbnailsCost, backgroundFreeCost;
+    // Failed downloads and unresolved hosts held until their retry time.
+    int transientFailures;
   };
   MemoryUse memoryUse() const;
 
@@ -154,6 +156,10 @@ class ImageCacheService {
   // Whether a download from `url` cannot succeed now: no network, or its host did not resolve
   // within the last kTransientFailureSeconds.
   bool isUnreachable(const QString& url, const QUrl& target);
+  // Forgets the transient failures whose time has passed, at most once per such time: one not
+  // asked for again would otherwise be held until quit, a few for every page visited offline.
+  // Called with mutex_ held.
+  void forgetExpiredFailures(double moment);
 
   // Thumbnails and removal.
   QImage generateThumbnail(const QString& url, const QString& key, const QString& file,
@@ -188,12 +194,13 @@ class ImageCacheService {
   AsyncSemaphore processingSemaphore_{kProcessingLimit};
   QString thumbnailDiskURL_;
 
-  mutable std::mutex mutex_;  // guards the five members below; never held across I/O
+  mutable std::mutex mutex_;  // guards the six members below; never held across I/O
   QSet<QString> failedURLs_;
   QHash<QString, SharedResult> inFlightTasks_;
   QHash<QString, SharedResult> inFlightThumbnails_;
   QHash<QString, double> transientFailures_;
   QHash<QString, double> unresolvedHosts_;  // host → expiry, like transientFailures_
+  double nextFailureSweep_ = 0;
 
   // Picture work has pools of its own, off the background pool whose threads list queries need:
   // one that decodes and processes what is on disk and never waits for the network (sharing the

@@ -531,6 +531,33 @@ TEST_F(ImageCacheServiceTest, AHostThatDoesNotResolveFailsItsOtherPicturesAtOnce
   EXPECT_EQ(transport->calls, asked + 2) << "the host is asked again once the failure has expired";
 }
 
+// A transient failure nobody asks for again is let go once its time has passed: browsing page
+// after page while the hosts fail must not hold a few more each page until quit.
+TEST_F(ImageCacheServiceTest, ExpiredTransientFailuresAreLetGoThoughNeverAskedForAgain) {
+  const struct {
+    const char* name;
+    HttpFailure failure;
+    const char* urlPattern;  // %1: the page
+  } kinds[] = {{"timed out", HttpFailure::timedOut, "http://127.0.0.1:9/page%1.png"},
+               {"host not found", HttpFailure::hostNotFound, "http://host%1.example/page.png"}};
+  for (const auto& kind : kinds) {
+    auto transport = std::make_shared<FailingTransport>(kind.failure);
+    ImageCacheConfiguration config = configuration();
+    config.transport = transport;
+    ImageCacheService service(config);
+    const auto url = [&](int page) { return QString::fromLatin1(kind.urlPattern).arg(page); };
+    for (int page = 0; page < 50; ++page) EXPECT_TRUE(service.image(url(page)).isNull());
+    EXPECT_GE(service.memoryUse().transientFailures, 50) << kind.name;
+
+    clock_ = clock_ + ImageCacheService::kTransientFailureSeconds + 1;
+    EXPECT_TRUE(service.image(url(50)).isNull());
+    EXPECT_LE(service.memoryUse().transientFailures, 2) << kind.name;
+    const int asked = transport->calls;
+    EXPECT_TRUE(service.image(url(50)).isNull());
+    EXPECT_EQ(transport->calls, asked) << kind.name << ": the newest failure is still held";
+  }
+}
+
 TEST_F(ImageCacheServiceTest, PictureWithoutADecoderIsNotRecordedAsMissing) {
   // An AVIF header: a real picture format that no stock Qt plugin reads.
   QByteArray avif(
