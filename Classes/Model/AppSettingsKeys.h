@@ -87,6 +87,9 @@ inline const QString kSceneSelectedItem = QStringLiteral("sidebar.selectedItem")
 // QByteArray: the window's geometry; and its column widths.
 inline const QString kSceneWindowGeometry = QStringLiteral("window.geometry");
 inline const QString kSceneWindowColumns = QStringLiteral("window.columns");
+// bool: whether the user dragged the columns to those widths (the list then keeps its width
+// beside a page instead of taking the room its table needs).
+inline const QString kSceneWindowColumnsPlacedByUser = QStringLiteral("window.columnsPlacedByUser");
 // QString: the theme browser's search text.
 inline const QString kSceneThemeBrowserSearchText = QStringLiteral("themeBrowser.searchText");
 

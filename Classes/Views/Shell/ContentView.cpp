@@ -313,6 +313,7 @@ void ContentView::storeLayout() {
     state = own.saveState();
   }
   model_->scene().set(AppSettingsKeys::kSceneWindowColumns, state);
+  model_->scene().set(AppSettingsKeys::kSceneWindowColumnsPlacedByUser, columnsPlacedByUser_);
 }
 
 // Widths given before the window has its size are scaled to the size the splitter has then, and
@@ -321,6 +322,7 @@ void ContentView::restoreLayout() {
   if (const QByteArray state = model_->scene().get<QByteArray>(AppSettingsKeys::kSceneWindowColumns, {});
       !state.isEmpty()) {
     splitter_->restoreState(state);
+    columnsPlacedByUser_ = model_->scene().get<bool>(AppSettingsKeys::kSceneWindowColumnsPlacedByUser, false);
   } else {
     const int columns = splitter_->width() - 2 * splitter_->handleWidth();
     splitter_->setSizes(openingColumnWidths(columns, detailColumnOf(detailColumn_)->pageMinimumWidth()));

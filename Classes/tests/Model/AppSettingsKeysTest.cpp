@@ -44,6 +44,7 @@ TEST(AppSettingsKeys, KeepTheirStoredTexts) {
       {kSceneSelectedItem, "sidebar.selectedItem"},
       {kSceneWindowGeometry, "window.geometry"},
       {kSceneWindowColumns, "window.columns"},
+      {kSceneWindowColumnsPlacedByUser, "window.columnsPlacedByUser"},
       {kSceneThemeBrowserSearchText, "themeBrowser.searchText"},
   };
   for (const auto& [key, text] : keys) EXPECT_EQ(key, QString::fromLatin1(text));

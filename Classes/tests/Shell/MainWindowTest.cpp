@@ -282,9 +282,8 @@ TEST(MainWindow, TheColumnsOpenAtTheirWidths) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   QSplitter* splitter = window->contentView()->splitter();
   const QList<int> sizes = splitter->sizes();
-  const QList<int> expected =
-      ContentView::openingColumnWidths(splitter->width() - 2 * splitter->handleWidth(),
-                                       window->contentView()->detailPageMinimumWidth());
+  const QList<int> expected = ContentView::openingColumnWidths(splitter->width() - 2 * splitter->handleWidth(),
+                                                               window->contentView()->detailPageMinimumWidth());
   ASSERT_EQ(sizes.size(), 3);
   // The columns take their widths before the window manager's frame is known; fitting the frame in
   // afterwards may take those few pixels from them.
@@ -331,6 +330,25 @@ void showOneCopyTable(ContentView* view) {
   model->sidebarVM()->setSelectedItem(SidebarItem(SidebarItem::Kind::allSets));
   ASSERT_EVENTUALLY(shownTable(view) && shownTable(view)->table()->model()->rowCount() == 1 &&
                     shownTable(view)->neededWidth() > 0);
+}
+
+// One copy of a set whose long name its table cannot show beside a page at every width.
+ObjectID longNamedCopy(test::CollectionStoreFixture& store) {
+  ObjectPtr set = store.catalogSet(QStringLiteral("6000-1"));
+  set->setValue(QStringLiteral("name"), QStringLiteral("Police Station with Helicopter, Two Cars and a Long Name"));
+  const ObjectID copy = store.brickSet(set)->objectID();
+  store.view().save();
+  return copy;
+}
+
+// Drags the splitter's handle `index` by `by` points, as a user does.
+void dragHandle(QSplitter* splitter, int index, int by) {
+  QSplitterHandle* handle = splitter->handle(index);
+  const QPoint grip(handle->width() / 2, handle->height() / 2);
+  QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(handle, grip + QPoint(by / 2, 0));
+  QTest::mouseMove(handle, grip + QPoint(by, 0));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(by, 0));
 }
 
 void showCatalogTable(MainWindow* window) {
@@ -556,10 +574,7 @@ TEST(MainWindow, ATableWidenedByNewRowsBesideAnEmptyDetailColumnCutsNoColumn) {
 
 TEST(MainWindow, AnEmptyDetailColumnLendsItsRoomToTheListUntilAPageShows) {
   test::CollectionStoreFixture store;
-  ObjectPtr set = store.catalogSet(QStringLiteral("6000-1"));
-  set->setValue(QStringLiteral("name"), QStringLiteral("Police Station with Helicopter, Two Cars and a Long Name"));
-  const ObjectID copy = store.brickSet(set)->objectID();
-  store.view().save();
+  const ObjectID copy = longNamedCopy(store);
   WindowOver shown(store, MainWindow::kDefaultSize);
   ASSERT_TRUE(shown.exposed);
   MainWindow* window = shown.window;
@@ -571,12 +586,7 @@ TEST(MainWindow, AnEmptyDetailColumnLendsItsRoomToTheListUntilAPageShows) {
   ASSERT_EVENTUALLY(view->detailPage() != nullptr);
   QTest::qWait(50);  // the splitter follows within a few turns
   // The user drags the detail column wider.
-  QSplitterHandle* handle = splitter->handle(2);
-  const QPoint grip(handle->width() / 2, handle->height() / 2);
-  QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-  QTest::mouseMove(handle, grip - QPoint(40, 0));
-  QTest::mouseMove(handle, grip - QPoint(80, 0));
-  QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(80, 0));
+  dragHandle(splitter, 2, -80);
   const QList<int> own = splitter->sizes();
   ASSERT_GE(own[2], ContentView::kDetailMinimumWidth + 60);
   const auto stored = [&] {
@@ -601,4 +611,44 @@ TEST(MainWindow, AnEmptyDetailColumnLendsItsRoomToTheListUntilAPageShows) {
     model->setSelectedBrickSet(copy);
     ASSERT_EVENTUALLY(view->detailPage() != nullptr && splitter->sizes() == own);
   }
+}
+
+// Columns the user dragged keep their widths after a restart: at each start the list took the
+// room its table needs back from a detail column the user had widened.
+TEST(MainWindow, ColumnsTheUserDraggedKeepTheirWidthsAfterARestart) {
+  test::CollectionStoreFixture store;
+  const ObjectID copy = longNamedCopy(store);
+  test::ShellFixture fixture;
+  fixture.viewContext = &store.view();
+  // The copy's page beside the table, once the list has fitted its column to the table.
+  const auto showCopy = [&](MainWindow* window) {
+    ContentView* view = window->contentView();
+    ASSERT_NO_FATAL_FAILURE(showOneCopyTable(view));
+    view->model()->setSelectedBrickSet(copy);
+    ASSERT_EVENTUALLY(view->detailPage() != nullptr &&
+                      view->contentColumn()->maximumWidth() < ContentView::kContentWidth);
+  };
+  QList<int> own;
+  {
+    TolvanMacApp app(fixture.services());
+    app.start();
+    MainWindow* window = app.mainWindows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_NO_FATAL_FAILURE(showCopy(window));
+    // The test's screen holds the window at its least width: the user narrows the sidebar, and
+    // then widens the detail column by part of what the list gained.
+    QSplitter* splitter = window->contentView()->splitter();
+    dragHandle(splitter, 1, -80);
+    dragHandle(splitter, 2, -40);
+    own = splitter->sizes();
+    ASSERT_LT(own[1], window->contentView()->contentColumn()->maximumWidth()) << "the table is cut";
+    ASSERT_GT(own[2], window->contentView()->detailPageMinimumWidth()) << "the detail column has room to give";
+    window->storeGeometry();
+  }
+  TolvanMacApp app(fixture.services());
+  app.start();
+  MainWindow* window = app.mainWindows().first();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_NO_FATAL_FAILURE(showCopy(window));
+  EXPECT_EQ(window->contentView()->splitter()->sizes(), own);
 }
