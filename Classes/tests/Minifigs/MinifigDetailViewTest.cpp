@@ -128,7 +128,6 @@ TEST_F(MinifigDetailViewTest, EveryTabIsWholeInANarrowColumn) {
         if (!view->tabs()->isTabVisible(tab)) continue;
         SCOPED_TRACE(tab);
         view->tabs()->setCurrentIndex(tab);
-        QTest::qWait(50);  // the tab's content is made and laid out
         const int areas = test::expectWholeInItsWidth(*view->tabs()->currentWidget());
         if (tab == 0) {
           EXPECT_GT(areas, 0);

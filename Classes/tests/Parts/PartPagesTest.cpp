@@ -10,6 +10,7 @@
 #include "Views/Shell/SceneWindows.h"
 #include "Views/Shell/ShellViews.h"
 #include "Views/Shell/WindowManager.h"
+#include "support/WholeInColumn.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -222,25 +223,17 @@ TEST_F(PartPagesTest, ThePartPageIsWholeInANarrowColumn) {
     page.resize(c.width, 500);
     page.show();
     ASSERT_TRUE(loaded.wait(test::timeBound(5000)));
-    QTest::qWait(50);  // the blocks' layouts settle
+    const auto shownButtons = [&] {
+      QStringList buttons;
+      for (const QPushButton* button : page.widget()->findChildren<QPushButton*>())
+        if (button->isVisible()) buttons.append(button->text());
+      return buttons;
+    };
+    // The blocks show and settle over a few turns, more on a slow machine.
+    (void)test::waitFor([&] { return page.isHeaderStacked() == c.stacked && shownButtons().size() == 2; });
     EXPECT_EQ(page.isHeaderStacked(), c.stacked);
-    EXPECT_FALSE(page.horizontalScrollBar()->isVisible());
-    QStringList buttons;
-    for (QWidget* widget : page.widget()->findChildren<QWidget*>()) {
-      if (!widget->isVisible()) continue;
-      const auto* label = qobject_cast<QLabel*>(widget);
-      const auto* button = qobject_cast<QPushButton*>(widget);
-      if (label == nullptr && button == nullptr) continue;
-      const QString what = label ? label->text() : button->text();
-      if (button) buttons.append(what);
-      const QRect place(widget->mapTo(page.viewport(), QPoint()), widget->size());
-      EXPECT_GE(place.left(), 0) << what.toStdString();
-      EXPECT_LE(place.right(), page.viewport()->width() - 1) << what.toStdString();
-      if (label && label->wordWrap())
-        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << what.toStdString();
-      else
-        EXPECT_GE(widget->width(), widget->minimumSizeHint().width()) << what.toStdString();
-    }
+    EXPECT_GT(test::expectWholeInItsWidth(page), 0);
+    const QStringList buttons = shownButtons();
     EXPECT_EQ(buttons.size(), 2);
   }
 }

@@ -168,7 +168,6 @@ TEST(PriceLoadButton, WrapsItsTextInAColumnNarrowerThanIt) {
     SCOPED_TRACE(width);
     area.resize(width, 300);
     area.show();
-    QTest::qWait(20);
     EXPECT_GT(expectWholeInItsWidth(area), 0);
     QPushButton* button = load->button();
     EXPECT_GE(button->height(), button->heightForWidth(button->width()));

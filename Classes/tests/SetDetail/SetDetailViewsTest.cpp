@@ -447,7 +447,6 @@ TEST_F(SetDetailViewsTest, EveryPageIsWholeInANarrowColumn) {
     SCOPED_TRACE(width);
     const auto catalog = catalogPage(QStringLiteral("6000-1"));
     catalog->resize(width, 800);
-    QTest::qWait(50);
     EXPECT_GT(test::expectWholeInItsWidth(*catalog), 0);
 
     const auto owned = ownedPage(copy);
@@ -458,7 +457,6 @@ TEST_F(SetDetailViewsTest, EveryPageIsWholeInANarrowColumn) {
       if (!owned->tabs()->isTabVisible(tab)) continue;
       SCOPED_TRACE(tab);
       owned->tabs()->setCurrentIndex(tab);
-      QTest::qWait(50);  // the tab's content is made and laid out
       test::expectWholeInItsWidth(*owned->tabs()->currentWidget());
     }
   }
