@@ -34,15 +34,44 @@ QSize WrappingButton::sizeAround(int textWidth, int textHeight) const {
 int WrappingButton::textWidthIn(int width) const {
   const int oneLine = fontMetrics().size(Qt::TextShowMnemonic, text()).width();
   const int chrome = sizeAround(oneLine, fontMetrics().height()).width() - oneLine;
-  return std::max(1, width - chrome);
+  // The style may keep more room around its contents than it asks for around them: the text is
+  // given no more than the contents' rectangle leaves beside the icon.
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.rect = QRect(0, 0, width, std::max(height(), 1));
+  const int contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width() - iconRoom();
+  return std::max(1, std::min(width - chrome, contents));
+}
+
+QRect WrappingButton::textRect() const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+  const QSize lines =
+      fontMetrics()
+          .boundingRect(QRect(0, 0, textWidthIn(width()), 1 << 20), kTextFlags | Qt::AlignCenter, text())
+          .size();
+  // The icon stands before the lines, the two centred together.
+  const int left = room.left() + std::max(0, (room.width() - iconRoom() - lines.width()) / 2) + iconRoom();
+  return {left, room.top(), lines.width(), room.height()};
+}
+
+int WrappingButton::widthHolding(int textWidth) const {
+  const int width = sizeAround(textWidth, fontMetrics().height()).width();
+  return width + std::max(0, textWidth - textWidthIn(width));
+}
+
+QSize WrappingButton::sizeHint() const {
+  const int width = widthHolding(fontMetrics().size(Qt::TextShowMnemonic, text()).width());
+  return {width, heightForWidth(width)};
 }
 
 QSize WrappingButton::minimumSizeHint() const {
   int longestWord = 0;
   for (const QString& word : text().split(u' ', Qt::SkipEmptyParts))
     longestWord = std::max(longestWord, fontMetrics().size(Qt::TextShowMnemonic, word).width());
-  const QSize least = sizeAround(longestWord, fontMetrics().height());
-  return {std::min(least.width(), sizeHint().width()), heightForWidth(least.width())};
+  const int least = std::min(widthHolding(longestWord), sizeHint().width());
+  return {least, heightForWidth(least)};
 }
 
 int WrappingButton::heightForWidth(int width) const {
@@ -58,18 +87,12 @@ void WrappingButton::paintEvent(QPaintEvent*) {
   option.text.clear();
   option.icon = QIcon();
   painter.drawControl(QStyle::CE_PushButtonBevel, option);
-  QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-  const QRect lines = fontMetrics().boundingRect(room, kTextFlags | Qt::AlignCenter, text());
+  const QRect place = textRect();
   if (!icon().isNull()) {
-    // The icon stands before the lines, the two centred together.
-    const int together = iconRoom() + lines.width();
-    const int left = room.left() + std::max(0, (room.width() - together) / 2);
-    const QRect place(QPoint(left, room.center().y() - iconSize().height() / 2), iconSize());
-    icon().paint(&painter, place, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-    room.setLeft(left + iconRoom());
-    room.setWidth(lines.width());
+    const QRect iconPlace(QPoint(place.left() - iconRoom(), place.center().y() - iconSize().height() / 2), iconSize());
+    icon().paint(&painter, iconPlace, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
   }
-  painter.drawItemText(room, kTextFlags | Qt::AlignCenter, palette(), isEnabled(), text(), QPalette::ButtonText);
+  painter.drawItemText(place, kTextFlags | Qt::AlignCenter, palette(), isEnabled(), text(), QPalette::ButtonText);
   if (option.state & QStyle::State_HasFocus) {
     QStyleOptionFocusRect focus;
     focus.QStyleOption::operator=(option);

@@ -13,9 +13,12 @@ class WrappingButton : public QPushButton {
  public:
   explicit WrappingButton(QWidget* parent = nullptr);
 
+  QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+  // Where the text's lines are drawn, the icon standing just before them.
+  QRect textRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,6 +30,8 @@ class WrappingButton : public QPushButton {
   int iconRoom() const;
   // The room the bevel and the icon leave the text in a button `width` wide.
   int textWidthIn(int width) const;
+  // The least width of a button whose text has `textWidth` beside its icon.
+  int widthHolding(int textWidth) const;
 };
 
 }  // namespace pellworth
