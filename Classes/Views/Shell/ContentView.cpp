@@ -205,7 +205,6 @@ void ContentView::placeColumns(bool fitList) {
 
 int ContentView::detailPageMinimumWidth() const { return detailColumnOf(detailColumn_)->pageMinimumWidth(); }
 
-// The columns' widths with what the list borrowed given back to the detail column.
 QList<int> ContentView::ownColumnWidths() const {
   QList<int> sizes = splitter_->sizes();
   const int back = std::clamp(std::min(lentToList_, sizes[1] - kContentMinimumWidth), 0, lentToList_);

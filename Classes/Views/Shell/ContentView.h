@@ -51,6 +51,9 @@ class ContentView : public QWidget {
   // The least width of the detail column showing a page: showing none, it needs only its
   // placeholder's.
   int detailPageMinimumWidth() const;
+  // The columns' widths with what the list borrowed from an empty detail column given back: what
+  // the layout stores.
+  QList<int> ownColumnWidths() const;
   CatalogUpdateStatusBar* statusBar() const { return statusBar_; }
 
   ContentPlace currentContentPlace() const { return contentPlace_; }
@@ -82,7 +85,6 @@ class ContentView : public QWidget {
   int tableNeed() const;
   void fitContentColumn();
   void placeColumns(bool fitList);
-  QList<int> ownColumnWidths() const;
   void showDetail();
   void restoreLayout();
 

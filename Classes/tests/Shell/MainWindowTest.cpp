@@ -281,7 +281,9 @@ TEST(MainWindow, TheColumnsOpenAtTheirWidths) {
   MainWindow* window = app.mainWindows().first();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   QSplitter* splitter = window->contentView()->splitter();
-  const QList<int> sizes = splitter->sizes();
+  // The list may borrow from the empty detail column as soon as its table is fitted: the columns'
+  // own widths are the ones they opened with.
+  const QList<int> sizes = window->contentView()->ownColumnWidths();
   const QList<int> expected = ContentView::openingColumnWidths(splitter->width() - 2 * splitter->handleWidth(),
                                                                window->contentView()->detailPageMinimumWidth());
   ASSERT_EQ(sizes.size(), 3);
