@@ -616,41 +616,54 @@ TEST(MainWindow, AnEmptyDetailColumnLendsItsRoomToTheListUntilAPageShows) {
 }
 
 // Columns the user dragged keep their widths after a restart: at each start the list took the
-// room its table needs back from a detail column the user had widened.
+// room its table needs back from a detail column the user had widened. A layout stored before the
+// placement was stored with it counts as not placed: the list takes its table's room, as it did.
 TEST(MainWindow, ColumnsTheUserDraggedKeepTheirWidthsAfterARestart) {
-  test::CollectionStoreFixture store;
-  const ObjectID copy = longNamedCopy(store);
-  test::ShellFixture fixture;
-  fixture.viewContext = &store.view();
-  // The copy's page beside the table, once the list has fitted its column to the table.
-  const auto showCopy = [&](MainWindow* window) {
-    ContentView* view = window->contentView();
-    ASSERT_NO_FATAL_FAILURE(showOneCopyTable(view));
-    view->model()->setSelectedBrickSet(copy);
-    ASSERT_EVENTUALLY(view->detailPage() != nullptr &&
-                      view->contentColumn()->maximumWidth() < ContentView::kContentWidth);
-  };
-  QList<int> own;
-  {
+  for (const bool storedBeforePlacements : {false, true}) {
+    SCOPED_TRACE(storedBeforePlacements ? "a layout stored before placements were" : "the placement stored");
+    test::CollectionStoreFixture store;
+    const ObjectID copy = longNamedCopy(store);
+    test::ShellFixture fixture;
+    fixture.viewContext = &store.view();
+    // The copy's page beside the table, once the list has fitted its column to the table.
+    const auto showCopy = [&](MainWindow* window) {
+      ContentView* view = window->contentView();
+      ASSERT_NO_FATAL_FAILURE(showOneCopyTable(view));
+      view->model()->setSelectedBrickSet(copy);
+      ASSERT_EVENTUALLY(view->detailPage() != nullptr &&
+                        view->contentColumn()->maximumWidth() < ContentView::kContentWidth);
+    };
+    QList<int> own;
+    {
+      TolvanMacApp app(fixture.services());
+      app.start();
+      MainWindow* window = app.mainWindows().first();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+      ASSERT_NO_FATAL_FAILURE(showCopy(window));
+      // The test's screen holds the window at its least width: the user narrows the sidebar, and
+      // then widens the detail column by part of what the list gained.
+      QSplitter* splitter = window->contentView()->splitter();
+      dragHandle(splitter, 1, -80);
+      dragHandle(splitter, 2, -40);
+      own = splitter->sizes();
+      ASSERT_LT(own[1], window->contentView()->contentColumn()->maximumWidth()) << "the table is cut";
+      ASSERT_GT(own[2], window->contentView()->detailPageMinimumWidth()) << "the detail column has room to give";
+      window->storeGeometry();
+      if (storedBeforePlacements)
+        fixture.defaults->remove(AppSettingsKeys::kScenePrefix + window->scene().sceneID() + QLatin1Char('.') +
+                                 AppSettingsKeys::kSceneWindowColumnsPlacedByUser);
+    }
     TolvanMacApp app(fixture.services());
     app.start();
     MainWindow* window = app.mainWindows().first();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_NO_FATAL_FAILURE(showCopy(window));
-    // The test's screen holds the window at its least width: the user narrows the sidebar, and
-    // then widens the detail column by part of what the list gained.
-    QSplitter* splitter = window->contentView()->splitter();
-    dragHandle(splitter, 1, -80);
-    dragHandle(splitter, 2, -40);
-    own = splitter->sizes();
-    ASSERT_LT(own[1], window->contentView()->contentColumn()->maximumWidth()) << "the table is cut";
-    ASSERT_GT(own[2], window->contentView()->detailPageMinimumWidth()) << "the detail column has room to give";
-    window->storeGeometry();
+    const QList<int> sizes = window->contentView()->splitter()->sizes();
+    if (storedBeforePlacements) {
+      EXPECT_EQ(sizes[0], own[0]);
+      EXPECT_EQ(sizes[2], window->contentView()->detailPageMinimumWidth()) << "the list took the room it needs";
+    } else {
+      EXPECT_EQ(sizes, own);
+    }
   }
-  TolvanMacApp app(fixture.services());
-  app.start();
-  MainWindow* window = app.mainWindows().first();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  ASSERT_NO_FATAL_FAILURE(showCopy(window));
-  EXPECT_EQ(window->contentView()->splitter()->sizes(), own);
 }
