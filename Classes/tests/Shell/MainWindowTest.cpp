@@ -250,7 +250,8 @@ TEST(MainWindow, ASmallerWindowLeavesTheSidebarsWidthAlone) {
   const int sidebar = splitter->sizes().first();
   window->resize(1024, 700);
   QCoreApplication::processEvents();
-  const QList<int> sizes = splitter->sizes();
+  // What an empty detail column lends the list is not its own width.
+  const QList<int> sizes = window->contentView()->ownColumnWidths();
   EXPECT_EQ(sizes[0], sidebar);
   EXPECT_GE(sizes[1], ContentView::kContentMinimumWidth);
   EXPECT_GE(sizes[2], ContentView::kDetailMinimumWidth);
