@@ -44,16 +44,11 @@ QList<ObjectPtr> readCatalogSets(ManagedObjectContext& context, const QList<std:
 
 // What the rows take from the store besides the copies and their sets, each in one read.
 struct SetExtras {
-  QHash<qint64, int> copyCounts;  // by catalog set key: every copy, in the trash or disposed of too
   QHash<qint64, QList<std::shared_ptr<CachedPriceGuide>>> guides;  // by catalog set key
 };
 
 SetExtras readSetExtras(ManagedObjectContext& context, const QList<ObjectPtr>& sets) {
   SetExtras extras;
-  context.fetchIntegers(FetchRequest(BrickSet::entityName()), {QStringLiteral("catalogSet")},
-                        [&](qint64, const qint64* values) {
-                          if (values[0] >= 0) ++extras.copyCounts[values[0]];
-                        });
   QVariantList ids;
   ids.reserve(sets.size());
   for (const ObjectPtr& set : sets) ids.append(QVariant::fromValue(set->objectID()));
@@ -66,10 +61,12 @@ SetExtras readSetExtras(ManagedObjectContext& context, const QList<ObjectPtr>& s
   return extras;
 }
 
-CollectionSetRow rowOf(const BrickSet& copy, const SetExtras& extras) {
+// The star and the badge speak of the copies the list holds (`held`), as the set's page does.
+CollectionSetRow rowOf(const BrickSet& copy, const CollectionSetListModel::HeldCopies& held, const SetExtras& extras) {
   CollectionSetRow row;
   row.id = copy.objectID();
-  row.isFavorite = copy.isFavorite();
+  row.isFavorite = held.anyFavorite;
+  row.copyCount = held.count;
   row.overallCondition = copy.overallCondition();
   row.dateAdded = copy.dateAdded();
   const std::shared_ptr<CatalogSet> set = copy.catalogSet();
@@ -82,7 +79,6 @@ CollectionSetRow rowOf(const BrickSet& copy, const SetExtras& extras) {
   row.imageURL = set->imageURL();
   row.year = set->year();
   row.pieceCount = set->pieceCount();
-  row.copyCount = extras.copyCounts.value(key, 1);
   if (const std::shared_ptr<CachedPriceGuide> guide = CatalogSet::preferredPriceGuide(extras.guides.value(key))) {
     row.price = guide->marketPrice();
     row.priceCurrency = guide->currency();
@@ -203,6 +199,7 @@ CollectionSetListModel::Read CollectionSetListModel::read(ManagedObjectContext& 
   Read result;
   result.fetched.reserve(ids.size());
   QSet<QString> seen;
+  HeldCopiesByKey heldCopies;
   QList<std::shared_ptr<BrickSet>> shown;
   // Held for the whole pass, so each catalog set is read from the store once.
   QList<ObjectPtr> held;
@@ -230,11 +227,11 @@ CollectionSetListModel::Read CollectionSetListModel::read(ManagedObjectContext& 
       if (const std::optional<QString> number = set ? set->setNumber() : std::nullopt)
         result.ownedSetNumbers.insert(*number);
     }
-    shown += displayedCopies(copies, partsInProgress, seen, linesOf);
+    shown += displayedCopies(copies, partsInProgress, seen, linesOf, &heldCopies);
   }
   const SetExtras extras = shown.isEmpty() ? SetExtras() : readSetExtras(context, held);
   result.rows.reserve(shown.size());
-  for (const auto& copy : shown) result.rows.append(rowOf(*copy, extras));
+  for (const auto& copy : shown) result.rows.append(rowOf(*copy, heldCopies.value(displayKey(*copy)), extras));
   return result;
 }
 
@@ -300,15 +297,22 @@ QList<std::shared_ptr<BrickSet>> CollectionSetListModel::displayedCopies(const Q
 
 QList<std::shared_ptr<BrickSet>> CollectionSetListModel::displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
                                                                          bool partsInProgress, QSet<QString>& seen,
-                                                                         const LinesOf& linesOf) {
+                                                                         const LinesOf& linesOf,
+                                                                         HeldCopiesByKey* held) {
   QList<std::shared_ptr<BrickSet>> shown;
   for (const auto& copy : copies) {
     const QString key = displayKey(*copy);
-    if (seen.contains(key)) continue;
+    if (!held && seen.contains(key)) continue;
     // Tested before the number counts as seen: a complete copy must not hide an incomplete one.
     if (partsInProgress) {
       const std::optional<QString> number = copy->setNumber();
       if (hasCompleteChecklist(*copy, linesOf && number ? linesOf(*number) : nullptr)) continue;
+    }
+    if (held) {
+      HeldCopies& tally = (*held)[key];
+      ++tally.count;
+      tally.anyFavorite = tally.anyFavorite || copy->isFavorite();
+      if (seen.contains(key)) continue;
     }
     seen.insert(key);
     shown.append(copy);

@@ -9,6 +9,7 @@
 #include "ViewModels/Sets/SetListTableModel.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <functional>
 #include <optional>
@@ -29,13 +30,13 @@ struct CollectionSetRow {
   std::optional<QString> imageURL;
   qint16 year = 0;
   qint32 pieceCount = 0;
-  bool isFavorite = false;
+  bool isFavorite = false;  // any copy of the set that the list holds is a favourite
   std::optional<QString> overallCondition;
   std::optional<QDateTime> dateAdded;
   std::optional<Decimal> price;  // the preferred price guide's average
   std::optional<QString> priceCurrency;
   std::optional<PricingCondition> priceCondition;  // which copies that guide prices
-  int copyCount = 1;                               // every copy of the catalog set, in the trash or disposed of too
+  int copyCount = 1;                               // the copies of the set that the list holds
   friend bool operator==(const CollectionSetRow&, const CollectionSetRow&) = default;
 };
 
@@ -108,10 +109,19 @@ class CollectionSetListModel : public SetListTableModel {
   // count, so a complete first copy never hides an incomplete later one.
   static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
                                                           bool partsInProgress, const LinesOf& linesOf = {});
-  // The same for a further page of one list: `seen` holds the keys the pages before it showed.
+  // What the list holds of one shown row's set: its copies that take part, and whether any of
+  // them is a favourite.
+  struct HeldCopies {
+    int count = 0;
+    bool anyFavorite = false;
+  };
+  using HeldCopiesByKey = QHash<QString, HeldCopies>;
+  // The same for a further page of one list: `seen` holds the keys the pages before it showed;
+  // `held`, when given, tallies every copy that takes part under its row's key.
   static QList<std::shared_ptr<BrickSet>> displayedCopies(const QList<std::shared_ptr<BrickSet>>& copies,
                                                           bool partsInProgress, QSet<QString>& seen,
-                                                          const LinesOf& linesOf = {});
+                                                          const LinesOf& linesOf = {},
+                                                          HeldCopiesByKey* held = nullptr);
   // Whether two requests select the same objects in the same order.
   static bool sameRequest(const FetchRequest& a, const FetchRequest& b);
   // Whether the copy's checklist is complete by the checklist's rule (`checklistCompletion`: every

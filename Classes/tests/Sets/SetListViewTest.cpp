@@ -566,7 +566,8 @@ TEST_F(SetListViewTest, CardsShowTheirSetCountEveryCopyAndFallBack) {
   falcon->setValue(QStringLiteral("name"), QStringLiteral("Ultimate Falcon"));
   falcon->setValue(QStringLiteral("year"), qint16(2007));
   falcon->setValue(QStringLiteral("pieceCount"), qint32(5195));
-  const ObjectPtr favourite = store_.brickSet(falcon, false, true);
+  store_.brickSet(falcon);
+  store_.brickSet(falcon, /*trashed=*/false, /*favorite=*/true);
   store_.brickSet(falcon, /*trashed=*/true);
   const ObjectPtr unnamed = store_.brickSet(store_.catalogSet(QStringLiteral("6000-2")));
   const ObjectPtr loose = store_.brickSet(nullptr);
@@ -577,13 +578,15 @@ TEST_F(SetListViewTest, CardsShowTheirSetCountEveryCopyAndFallBack) {
   CollectionSetListModel& model = *view.collectionModel();
   const auto card = [&](const ObjectPtr& copy) { return collectionCard(model.index(model.row(copy->objectID()), 0)); };
 
-  const SetCardContent two = card(favourite);
+  const SetCardContent two = collectionCard(model.index(model.rowOfSet(QStringLiteral("10179-1")), 0));
   EXPECT_EQ(two.name, QStringLiteral("Ultimate Falcon"));
   EXPECT_EQ(two.setNumber, QStringLiteral("10179"));
   EXPECT_EQ(two.year, QStringLiteral("2007"));
   EXPECT_EQ(two.pieces, localizedFormat(QStringLiteral("setList.pieceCount.%@"), {QLocale().toString(5195)}));
+  // Whichever copy the row stands for, a favourite among the listed copies stars it; the badge
+  // counts the copies the list holds, not the one in the trash.
   EXPECT_TRUE(two.isFavorite);
-  EXPECT_EQ(two.copyCount, 2);  // the copy in the trash counts too
+  EXPECT_EQ(two.copyCount, 2);
   EXPECT_FALSE(two.countBadge().isEmpty());
 
   const SetCardContent one = card(unnamed);
@@ -598,6 +601,14 @@ TEST_F(SetListViewTest, CardsShowTheirSetCountEveryCopyAndFallBack) {
   EXPECT_EQ(none.year, QString());
   EXPECT_EQ(none.pieces, QString());
   EXPECT_EQ(none.copyCount, 1);
+
+  // Favorites holds the favourite copy alone.
+  select(SidebarItem(Kind::favorites));
+  ASSERT_TRUE(collectionSettled());
+  const SetCardContent favourite = collectionCard(model.index(model.rowOfSet(QStringLiteral("10179-1")), 0));
+  EXPECT_TRUE(favourite.isFavorite);
+  EXPECT_EQ(favourite.copyCount, 1);
+  EXPECT_TRUE(favourite.countBadge().isEmpty());
 
   // Catalog cards mark the sets the collection owns.
   select(SidebarItem(Kind::catalogAll));
