@@ -9,7 +9,7 @@ QString colorName(OverallCondition condition) {
 }
 
 QString overallConditionName(std::optional<OverallCondition> condition) {
-  return condition ? displayName(*condition) : localized(QStringLiteral("condition.unknown"));
+  return condition ? displayName(*condition) : localized(QStringLiteral("condition.notSet"));
 }
 
 }  // namespace pellworth

@@ -23,7 +23,7 @@ enum class PricingGuideType { sold, stock };
 
 // The colour in which a condition is marked: "green" for new, "blue" for used.
 QString colorName(OverallCondition condition);
-// The display name of a copy's overall condition, "Unknown" when it holds none.
+// The display name of a copy's overall condition, "Not Set" (as its editor reads) when it holds none.
 QString overallConditionName(std::optional<OverallCondition> condition);
 
 template <>

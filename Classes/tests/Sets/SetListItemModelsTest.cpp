@@ -285,7 +285,7 @@ TEST_F(SetListItemModelsTest, CollectionCellsShowFallbacksForMissingValues) {
   };
   // b4: no catalog set, condition absent.
   const QString dash = QString::fromUtf8("\u2014");
-  EXPECT_EQ(cells(0), (QStringList{"", "", dash, dash, dash, "Unknown", "N/A"}));
+  EXPECT_EQ(cells(0), (QStringList{"", "", dash, dash, dash, "Not Set", "N/A"}));
   EXPECT_FALSE(model.index(0, C::ImageColumn).data(C::ImageURLRole).isValid());
   // b1: the falcon, new, favourite, priced by its used/sold guide.
   EXPECT_EQ(model.index(1, C::SetNumberColumn).data().toString(), QStringLiteral("75192"));
