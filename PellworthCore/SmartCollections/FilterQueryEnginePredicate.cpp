@@ -157,6 +157,16 @@ MaybePredicate valueRule(const FilterField& field, O op, const FilterValue& valu
   return std::nullopt;
 }
 
+// A picked field is empty as the windows show it: no text, or a text that names none of its
+// choices (a stored "" or "Mint" reads "Not Set" in the list and the editor alike).
+Predicate pickerEmptiness(const QString& keyPath, const QList<FilterPickerOption>& options, bool empty) {
+  QList<Predicate> named;
+  for (const FilterPickerOption& option : options) named.append(format("%K ==[c] %@", {keyPath, option.value()}));
+  const Predicate anyChoice = Predicate::orPredicate(named);
+  if (!empty) return Predicate::andPredicate({format("%K != nil", {keyPath}), anyChoice});
+  return Predicate::orPredicate({format("%K == nil", {keyPath}), Predicate::notPredicate(anyChoice)});
+}
+
 // A value below 1 answers a number rule as an empty value does: no comparison holds, and
 // "is not" does.
 Predicate asEmptyBelowOne(const QString& keyPath, O op, const Predicate& rule) {
@@ -178,6 +188,9 @@ MaybePredicate translate(const FilterField& field, const FilterCondition& condit
   // not have); only the rules above can evaluate them.
   if (field.valueType.kind == FilterValueType::Kind::inventoryFilter) return std::nullopt;
   if (!field.keyPath || field.keyPath->isEmpty()) return std::nullopt;
+  if (field.valueType.kind == FilterValueType::Kind::enumPicker &&
+      (condition.op == O::isNil || condition.op == O::isNotNil))
+    return pickerEmptiness(*field.keyPath, field.valueType.options, condition.op == O::isNil);
   if (condition.op == O::isNotNil) return format("%K != nil", {*field.keyPath});
   if (condition.op == O::isNil) return format("%K == nil", {*field.keyPath});
   auto rule = valueRule(field, condition.op, value, ctx);

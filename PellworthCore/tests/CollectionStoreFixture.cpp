@@ -97,8 +97,8 @@ CollectionStoreFixture::CollectionStoreFixture() : model(collectionModel()) {
            ms(local(2024, 3, 11, 0, 30))},
           {3, "c", 3, 0, 0, 0, none, none, none, none, none, none, daysAgo(3)},
           {4, "d", 4, 0, 1, 0, "gift", "new", none, none, none, "5", daysAgo(1)},
-          {5, "e", 5, 0, 0, 0, none, none, none, none, none, none, daysAgo(30)},
-          {6, "f", 6, 0, 0, 0, none, none, none, none, none, none, none},
+          {5, "e", 5, 0, 0, 0, none, "Mint", none, none, none, none, daysAgo(30)},
+          {6, "f", 6, 0, 0, 0, none, "", none, none, none, none, none},
           {7, "g", none, 0, 0, 0, none, none, none, none, none, none, ms(local(2000, 1, 1, 12, 0))}});
   insert("CatalogPart", {"partNumber", "name", "categoryName"},
          {{1, "3001", "Brick 2 x 4", "Bricks"},

@@ -88,8 +88,15 @@ TEST(BuildPredicate, FormatsPerRule) {
   const MyPartsDomain parts;
   const Case cases[] = {
       {&sets, rule(F::acquisitionType, O::notEquals, V::string("gift")), R"(acquisitionType !=[cd] "gift")"},
-      {&sets, rule(F::acquisitionType, O::isNil, V::string("gift")), "acquisitionType == nil"},
-      {&sets, rule(F::builtStatus, O::isNotNil, V::none()), "builtStatus != nil"},
+      // A picked field is empty when its text names none of the choices.
+      {&sets, rule(F::acquisitionType, O::isNil, V::string("gift")),
+       R"(acquisitionType == nil OR NOT (acquisitionType ==[c] "unknown" OR acquisitionType ==[c] "purchased" OR )"
+       R"(acquisitionType ==[c] "gift" OR acquisitionType ==[c] "gwp" OR acquisitionType ==[c] "traded" OR )"
+       R"(acquisitionType ==[c] "won" OR acquisitionType ==[c] "found" OR acquisitionType ==[c] "inherited" OR )"
+       R"(acquisitionType ==[c] "other"))"},
+      {&sets, rule(F::builtStatus, O::isNotNil, V::none()),
+       R"(builtStatus != nil AND (builtStatus ==[c] "built" OR builtStatus ==[c] "disassembled" OR )"
+       R"(builtStatus ==[c] "partially_built" OR builtStatus ==[c] "never_built"))"},
       {&sets, rule(F::overallCondition, O::equals, V::string("new")), R"(overallCondition ==[cd] "new")"},
       {&sets, FilterCondition::name(O::notContains, "x"), ""},  // not a myCollection field
       {&figures, FilterCondition::name(O::notContains, "x"), R"(NOT (name CONTAINS[cd] "x"))"},
@@ -242,6 +249,9 @@ TEST_F(StoreRun, MyCollection) {
           {"acquisition empty", {rule(F::acquisitionType, O::isNil, V::none())}, {"c", "e", "f", "g"}},
           {"acquisition set", {rule(F::acquisitionType, O::isNotNil, V::none())}, {"a", "b"}},
           {"condition as stored", {FilterCondition::overallCondition(O::equals, "new")}, {"a"}},
+          // A text that names no condition ("Mint", "") reads "Not Set", as no text does.
+          {"condition empty", {rule(F::overallCondition, O::isNil, V::none())}, {"c", "e", "f", "g"}},
+          {"condition set", {rule(F::overallCondition, O::isNotNil, V::none())}, {"a", "b"}},
           {"built status as stored", {rule(F::builtStatus, O::equals, V::string("partially_built"))}, {"a"}},
           {"sticker status as stored", {rule(F::stickerStatus, O::equals, V::string("no_stickers"))}, {"a"}},
           {"old picker text matches nothing", {rule(F::builtStatus, O::equals, V::string("partial"))}, {}},
