@@ -165,11 +165,7 @@ void SetListView::buildHeader(QWidget* header) {
   toolbar->addWidget(viewSwitch.box);
   layout->addLayout(toolbar);
 
-  connect(searchField_, &QLineEdit::textEdited, &list_, &SetListViewModel::setSearchText);
-  connect(searchField_, &QLineEdit::textEdited, this, [this] {
-    window_.userQueryChanged(cachedIsCatalog_ ? ContentViewModel::ListedKind::catalogSet
-                                              : ContentViewModel::ListedKind::ownedCopy);
-  });
+  connect(searchField_, &QLineEdit::textEdited, this, &SetListView::searchFor);
   connect(gridButton_, &QToolButton::clicked, &list_, [this] { list_.setGridView(true); });
   connect(listButton_, &QToolButton::clicked, &list_, [this] { list_.setGridView(false); });
   connect(exportButton_, &QPushButton::clicked, this, &SetListView::exportSmartCollectionCSV);
@@ -198,7 +194,7 @@ void SetListView::buildPages() {
   smartLayout->addWidget(clearSearchButton_, 0, Qt::AlignHCenter);
   smartLayout->addStretch(1);
   connect(editButton_, &QPushButton::clicked, this, &SetListView::editSmartCollection);
-  connect(clearSearchButton_, &QPushButton::clicked, &list_, [this] { list_.setSearchText({}); });
+  connect(clearSearchButton_, &QPushButton::clicked, this, [this] { searchFor({}); });
   pages_->addWidget(smartPage);
 
   catalogEmpty_ = new ContentUnavailableView;
@@ -393,6 +389,14 @@ void SetListView::showSearchHidesRows() {
 
 // Handled once the event loop turns, so that a selection being applied (which clears the text
 // first, while this view may still serve another place) has set this view's mode by then.
+// Every search the user asks for, typed or cleared, comes here: a page shown from elsewhere goes
+// with the query that hid it.
+void SetListView::searchFor(const QString& text) {
+  list_.setSearchText(text);
+  window_.userQueryChanged(cachedIsCatalog_ ? ContentViewModel::ListedKind::catalogSet
+                                            : ContentViewModel::ListedKind::ownedCopy);
+}
+
 void SetListView::searchTextChanged() {
   if (searchField_->text() != list_.searchText()) searchField_->setText(list_.searchText());
   // The list and the detail column beside it stay put while the results change under the user.

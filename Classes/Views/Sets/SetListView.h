@@ -107,6 +107,7 @@ class SetListView : public QWidget {
   void updatePage();
   void showRulesMatchNothing(const ManagedObject& collection, const std::optional<QString>& failure);
   void showSearchHidesRows();
+  void searchFor(const QString& text);
   void searchTextChanged();
   void reloadCatalogForSearch();
   // Selects the one copy a new search text left, once its rows have landed.

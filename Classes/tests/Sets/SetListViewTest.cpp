@@ -425,8 +425,13 @@ TEST_F(SetListViewTest, AnEmptyCollectionListSaysWhetherNothingIsOwnedOrNothingM
       EXPECT_FALSE(view.editSmartCollectionButton()->isVisibleTo(&view));
     }
     if (!searchHides) continue;
+    // A catalog set's page shown from elsewhere goes with Clear Search, as with any other new search.
+    RebrickableCatalog::CatalogSetResult shown;
+    shown.setNum = QStringLiteral("6005-1");
+    window.setSelectedCatalogSet(shown);
     view.clearSearchButton()->click();
     EXPECT_TRUE(view.searchField()->text().isEmpty());
+    EXPECT_FALSE(window.selectedCatalogSet()) << "the page from elsewhere stays";
     ASSERT_TRUE(test::waitFor([&] { return view.page() == Page::collectionTable; }, 10000));
     EXPECT_EQ(view.collectionModel()->rowCount(), 2);
   }
