@@ -28,15 +28,10 @@ Fallback& fallback() {
   return shared;
 }
 
-// A given code is used in upper case when it looks like an ISO code; an empty one means none.
+// The stored code, or the preferred currency when there is none.
 QString effectiveCode(const std::optional<QString>& code) {
-  if (!code) return CurrencyFormatter::fallbackCode();
-  const QString trimmed = code->trimmed();
-  if (trimmed.isEmpty()) return CurrencyFormatter::fallbackCode();
-  const bool isoLike = trimmed.size() == 3 && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
-                         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-                       });
-  return isoLike ? trimmed.toUpper() : trimmed;
+  const QString stored = code ? CurrencyFormatter::storedCode(*code) : QString();
+  return stored.isEmpty() ? CurrencyFormatter::fallbackCode() : stored;
 }
 
 // ASCII digits in the locale's own digits.
@@ -84,6 +79,14 @@ QString localizedNumber(const QString& plain, const QLocale& locale, Grouping gr
 bool CurrencyFormatter::showsWhole(const Decimal& amount, const QString& currencyCode) {
   return !amount.isNegative() && amount < Decimal(kLargestAmount) &&
          amount.rounded(fractionDigits(currencyCode)) == amount;
+}
+
+QString CurrencyFormatter::storedCode(const QString& code) {
+  const QString trimmed = code.trimmed();
+  const bool isoLike = trimmed.size() == 3 && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
+                         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+                       });
+  return isoLike ? trimmed.toUpper() : trimmed;
 }
 
 bool CurrencyFormatter::isCurrencyCode(const QString& code) {

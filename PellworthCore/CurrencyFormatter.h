@@ -40,6 +40,9 @@ struct CurrencyFormatter {
   // Whether a copy's row and editor show `amount` in `currencyCode` as it is: not negative, below
   // kLargestAmount, and with no more decimals than the currency has (else it shows rounded).
   static bool showsWhole(const Decimal& amount, const QString& currencyCode);
+  // The code a stored currency text names: trimmed, and in upper case when it looks like an ISO
+  // code ("eur" is EUR); empty when the text is.
+  static QString storedCode(const QString& code);
   // Whether `code` is an ISO 4217 code of a currency some locale uses ("USD"; not "US$", "XYZ").
   static bool isCurrencyCode(const QString& code);
 

@@ -21,8 +21,9 @@ QString escaped(QString text) {
   return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'|', QStringLiteral("\\|"));
 }
 
+// Read as the lists read it, so a stored "eur" is the EUR the pop-up offers.
 QString shownCurrency(const std::optional<Decimal>& amount, const std::optional<QString>& currency) {
-  if (currency && !currency->isEmpty()) return *currency;
+  if (const QString code = CurrencyFormatter::storedCode(currency.value_or(QString())); !code.isEmpty()) return code;
   return amount ? CurrencyFormatter::fallbackCode() : QString();
 }
 

@@ -49,4 +49,36 @@ TEST(PreferredCurrency, APriceStoredWithoutACurrencyShowsInThePreferredOneInRowA
   CurrencyFormatter::setFallbackCode(QStringLiteral("USD"));
 }
 
+// A currency stored in another letter case or with spaces (a file written by hand) is the code the
+// row shows and the pop-up offers, in the set copy's and the figure's editors alike.
+TEST(PreferredCurrency, AStoredCodeInAnyCaseIsTheCodeTheRowAndTheEditorsShow) {
+  QTemporaryDir folder;
+  PersistenceController persistence(folder.filePath(QStringLiteral("Pellworth.sqlite")));
+  const auto context = persistence.newBackgroundContext();
+  const QLocale locale(QLocale::English, QLocale::UnitedStates);
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"eur", "EUR"}, Case{" gbp ", "GBP"}, Case{"Jpy", "JPY"}, Case{"US$", "US$"}}) {
+    SCOPED_TRACE(c.stored);
+    auto copy = context->insert<BrickSet>();
+    copy->setPricePaid(Decimal(5));
+    copy->setPriceCurrency(QString::fromLatin1(c.stored));
+    copy->setIsDisposed(true);
+    copy->setDisposalPrice(Decimal(7));
+    copy->setDisposalCurrency(QString::fromLatin1(c.stored));
+    auto figure = context->insert<MinifigCollectionItem>();
+    figure->setPricePaid(Decimal(3));
+    figure->setPriceCurrency(QString::fromLatin1(c.stored));
+    const InventoryForm form = InventoryForm::load(*copy, locale);
+    EXPECT_EQ(form.priceCurrency, QLatin1String(c.shown));
+    EXPECT_EQ(form.disposalCurrency, QLatin1String(c.shown));
+    EXPECT_EQ(MinifigInstanceForm::load(*figure, locale).priceCurrency, QLatin1String(c.shown));
+    const InventoryRowContent row = inventoryRowContent(*copy);
+    EXPECT_EQ(CurrencyFormatter::format(row.pricePaid, row.priceCurrency),
+              CurrencyFormatter::format(Decimal(5), QString::fromLatin1(c.shown), QLocale()));
+  }
+}
+
 }  // namespace
