@@ -9,6 +9,7 @@
 #include "Views/Inventory/Capsules.h"
 #include "Views/Shell/StackingRow.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -335,18 +336,22 @@ DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale) {
   return made;
 }
 
-void showRows(const AcquisitionSection& acquisition, const DisposalSection& disposal, bool acquired, bool disposed,
-              bool sold) {
+void showRows(const AcquisitionSection& acquisition, const DisposalSection& disposal, const ShownRows& shown) {
+  // A row the user is typing in stays while its text is erased.
+  const auto show = [](QFormLayout* form, QWidget* field, bool calledFor) {
+    const QWidget* focus = QApplication::focusWidget();
+    form->setRowVisible(field, calledFor || (focus && (focus == field || field->isAncestorOf(focus))));
+  };
   if (QFormLayout* form = acquisition.form) {
-    for (QWidget* field : {acquisition.priceRow, static_cast<QWidget*>(acquisition.fields.date),
-                           static_cast<QWidget*>(acquisition.fields.source)})
-      form->setRowVisible(field, acquired);
+    show(form, acquisition.priceRow, shown.pricePaid);
+    show(form, acquisition.fields.date, shown.acquisitionDate);
+    show(form, acquisition.fields.source, shown.source);
   }
   if (QFormLayout* form = disposal.form) {
-    for (QWidget* field : {static_cast<QWidget*>(disposal.fields.type), static_cast<QWidget*>(disposal.fields.date),
-                           static_cast<QWidget*>(disposal.fields.notes)})
-      form->setRowVisible(field, disposed);
-    form->setRowVisible(disposal.priceRow, sold);
+    show(form, disposal.fields.type, shown.disposalType);
+    show(form, disposal.fields.date, shown.disposalDate);
+    show(form, disposal.fields.notes, shown.disposalNotes);
+    show(form, disposal.priceRow, shown.salePrice);
   }
 }
 

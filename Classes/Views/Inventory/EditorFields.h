@@ -196,15 +196,31 @@ struct DisposalSection {
 AcquisitionSection acquisitionSection(QVBoxLayout* column, const QLocale& locale);
 DisposalSection disposalSection(QVBoxLayout* column, const QLocale& locale);
 
-// Shows the rows a form's values call for: the price, date and source of an acquisition that is
-// known; the disposal's rows once disposed, the sale price for a sale or a disposal of no kind. A section not made
-// yet (null form) is passed over.
-void showRows(const AcquisitionSection& acquisition, const DisposalSection& disposal, bool acquired, bool disposed,
-              bool sold);
+// Which optional rows an editor shows.
+struct ShownRows {
+  bool pricePaid = false, acquisitionDate = false, source = false;
+  bool disposalType = false, disposalDate = false, disposalNotes = false, salePrice = false;
+};
+// Shows `shown` rows, and keeps the row the keyboard is in. A section not made yet (null form) is
+// passed over.
+void showRows(const AcquisitionSection& acquisition, const DisposalSection& disposal, const ShownRows& shown);
+// The rows a form's values call for: the price, date and source of an acquisition that is known;
+// the disposal's rows once disposed, the sale price for a sale or a disposal of no kind; and every
+// row that holds a value (a file may bring a price without saying how the copy was acquired), so
+// nothing stored is out of sight.
 template <typename Form>
 void showRows(const AcquisitionSection& acquisition, const DisposalSection& disposal, const Form& form) {
-  showRows(acquisition, disposal, form.acquisitionType && *form.acquisitionType != AcquisitionType::unknown,
-           form.isDisposed, form.isDisposed && form.disposalType.value_or(DisposalType::sold) == DisposalType::sold);
+  const bool acquired = form.acquisitionType && *form.acquisitionType != AcquisitionType::unknown;
+  const bool sold = form.isDisposed && form.disposalType.value_or(DisposalType::sold) == DisposalType::sold;
+  ShownRows shown;
+  shown.pricePaid = acquired || !form.pricePaidText.isEmpty();
+  shown.acquisitionDate = acquired || !form.acquisitionDate.isNull();
+  shown.source = acquired || !form.source.isEmpty();
+  shown.disposalType = form.isDisposed || form.disposalType.has_value();
+  shown.disposalDate = form.isDisposed || !form.disposalDate.isNull();
+  shown.disposalNotes = form.isDisposed || !form.disposalNotes.isEmpty();
+  shown.salePrice = sold || !form.disposalPriceText.isEmpty();
+  showRows(acquisition, disposal, shown);
 }
 
 }  // namespace EditorFields

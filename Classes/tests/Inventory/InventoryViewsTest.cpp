@@ -499,6 +499,45 @@ TEST_F(InventoryViewsTest, TheEditorHidesRowsByStateAndRefusesTextThatIsNoPrice)
   EXPECT_FALSE(editor.isRowShown(editor.salePriceField()));
 }
 
+// A field that holds a value is shown though the state would hide its row (a file brings prices
+// without saying how the copy was acquired); the others stay hidden.
+TEST_F(InventoryViewsTest, TheEditorShowsEveryRowThatHoldsAValue) {
+  using Field = std::function<QWidget*(const InventoryEditor&)>;
+  struct Case {
+    const char* what;
+    std::function<void(BrickSet&)> store;
+    Field field;
+  };
+  const QList<Case> cases{
+      {"price paid", [](BrickSet& c) { c.setPricePaid(Decimal(12)); },
+       [](const InventoryEditor& e) { return e.pricePaidField(); }},
+      {"source", [](BrickSet& c) { c.setAcquisitionSource(QStringLiteral("Fair")); },
+       [](const InventoryEditor& e) { return e.sourceField(); }},
+      {"acquisition date", [](BrickSet& c) { c.setAcquisitionDate(QDateTime(QDate(2020, 5, 1), QTime(12, 0))); },
+       [](const InventoryEditor& e) { return e.acquisitionDateField(); }},
+      {"sale price", [](BrickSet& c) { c.setDisposalPrice(Decimal(30)); },
+       [](const InventoryEditor& e) { return e.salePriceField(); }},
+      {"disposal notes", [](BrickSet& c) { c.setDisposalNotes(QStringLiteral("gone")); },
+       [](const InventoryEditor& e) { return e.disposalNotesField(); }},
+      {"disposal type", [](BrickSet& c) { c.setDisposalType(QStringLiteral("lost")); },
+       [](const InventoryEditor& e) { return e.disposalPicker(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto copy = store_.copy(falcon_);
+    c.store(*copy);
+    store_.save();
+    InventoryEditor editor(store_.view, defaults_);
+    editor.show();
+    editor.setBrickSet(copy->objectID());
+    EXPECT_TRUE(editor.isRowShown(c.field(editor)));
+    for (const Case& other : cases) {
+      if (other.what == c.what) continue;
+      EXPECT_FALSE(editor.isRowShown(other.field(editor))) << other.what;
+    }
+  }
+}
+
 // A German amount typed with its grouping point keeps its magnitude (the comma is no longer
 // refused after the point, which stored 1.2345).
 TEST_F(InventoryViewsTest, TheEditorReadsAPriceWithTheLocalesGroupingAndDecimalSigns) {
