@@ -1,9 +1,15 @@
 #include "ViewModels/SetDetail/SetDetailViewModel.h"
 
+#include "AppLogger.h"
 #include "Localization.h"
+#include "Model/CatalogSet.h"
 #include "ObjectStore/ManagedObjectContext.h"
+#include "ObjectStore/ObjectChanges.h"
+#include "ObjectStore/ObjectStoreError.h"
 #include "Services/CaughtFailure.h"
 #include "Services/OwnedCopyOperations.h"
+
+#include <algorithm>
 
 namespace pellworth {
 
@@ -36,8 +42,25 @@ void SetDetailViewModel::storeChanged(const ObjectChanges& changes) {
   if (changes.deleted.contains(id)) {
     gone_ = true;
     emit gone();
-  } else if (changes.updated.contains(id)) {
+    return;
+  }
+  const auto isCopy = [](const ObjectID& changed) { return changed.entityName() == BrickSet::entityName(); };
+  if (std::any_of(changes.inserted.cbegin(), changes.inserted.cend(), isCopy) ||
+      std::any_of(changes.updated.cbegin(), changes.updated.cend(), isCopy) ||
+      std::any_of(changes.deleted.cbegin(), changes.deleted.cend(), isCopy))
     emit storedCopyChanged();
+}
+
+int SetDetailViewModel::heldCopyCount() const {
+  const std::shared_ptr<CatalogSet> set = brickSet_ ? brickSet_->catalogSet() : nullptr;
+  if (!set || !viewContext_) return 1;
+  try {
+    return std::max(1, viewContext_->count(FetchRequest(
+                           BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("catalogSet == %@ AND isTrashed == NO"),
+                                                                         {QVariant::fromValue(set->objectID())}))));
+  } catch (const ObjectStoreError& error) {
+    qCWarning(AppLogger::persistence()) << "[SetDetail] copies of the set unread:" << error.what();
+    return 1;
   }
 }
 

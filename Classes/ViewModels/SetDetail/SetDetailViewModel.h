@@ -44,9 +44,13 @@ class SetDetailViewModel : public QObject {
   bool isTrashed() const;
   // Whether the copy was deleted (Reset Collection, the trash emptied) since the page opened.
   bool isGone() const { return gone_; }
+  // How many copies of the copy's set the collection holds outside the Trash, this one among them
+  // (a short count in the store); 1 when the copy has no set or the count cannot be read.
+  int heldCopyCount() const;
 
  signals:
-  // The copy changed in the store, here or elsewhere (its favourite flag among its values).
+  // The copy changed in the store, here or elsewhere (its favourite flag among its values), or
+  // a copy of any set came, changed or went (which may change heldCopyCount).
   void storedCopyChanged();
   // The copy was deleted.
   void gone();

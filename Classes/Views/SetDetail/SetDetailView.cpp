@@ -126,6 +126,11 @@ void SetDetailView::updateFavorite() {
                                                   : QStringLiteral("accessibility.favorite.add")));
   favorite_->setCheckable(true);
   favorite_->setChecked(favorite);
+  // A set of several copies marks each on its own: the button says that it marks this one.
+  const int copies = model_->heldCopyCount();
+  favorite_->setText(localized(copies > 1 ? QStringLiteral("detail.favoriteThisCopy") : QStringLiteral("detail.favorite")));
+  favorite_->setToolTip(copies > 1 ? localizedFormat(QStringLiteral("detail.favoriteThisCopy.help.%lld"), {copies - 1})
+                                   : QString());
 }
 
 void SetDetailView::updateTitle() { setWindowTitle(model_->brickSet()->displayName().value_or(QString())); }

@@ -477,6 +477,26 @@ TEST_F(SetDetailViewsTest, FavouriteTogglesAndSavesEachTime) {
   EXPECT_EQ(page->favoriteButton()->accessibleName(), add);
 }
 
+// A set of several copies marks each on its own: the button says it marks this copy, and follows
+// the copies that come and go elsewhere (the Trash's copies are not the collection's).
+TEST_F(SetDetailViewsTest, TheFavouriteOfASetOfSeveralCopiesSaysItMarksThisCopy) {
+  const auto copy = ownedCopy(QStringLiteral("6000-1"));
+  ownedCopy(QStringLiteral("6000-1"), /*trashed=*/true);
+  const auto page = ownedPage(copy);
+  EXPECT_EQ(page->favoriteButton()->text(), QStringLiteral("Favorite"));
+  const auto other = ownedCopy(QStringLiteral("6000-1"));
+  ASSERT_TRUE(test::waitFor([&] { return page->favoriteButton()->text() == QStringLiteral("Favorite This Copy"); }, 2000));
+  EXPECT_EQ(page->favoriteButton()->toolTip(),
+            QStringLiteral("Marks this copy only: the set's other copy keeps its own mark."));
+  page->favoriteButton()->click();
+  EXPECT_TRUE(copy->isFavorite());
+  EXPECT_FALSE(other->isFavorite());
+  other->setIsTrashed(true);
+  view().save();
+  ASSERT_TRUE(test::waitFor([&] { return page->favoriteButton()->text() == QStringLiteral("Favorite"); }, 2000));
+  EXPECT_TRUE(page->favoriteButton()->toolTip().isEmpty());
+}
+
 // Two windows on one copy (File > New Window), and a change of the flag by an import: every
 // page's button shows the stored flag, so no click in a stale window undoes another's.
 TEST_F(SetDetailViewsTest, EveryPagesFavouriteShowsTheStoredFlag) {
