@@ -6,6 +6,7 @@
 #include "ObjectStore/ManagedObjectContext.h"
 #include "ObjectStore/ObjectChanges.h"
 #include "ObjectStore/ObjectStoreError.h"
+#include "ObjectStore/WorkerContext.h"
 #include "Services/CaughtFailure.h"
 #include "Services/OwnedCopyOperations.h"
 
@@ -34,6 +35,15 @@ SetDetailViewModel::SetDetailViewModel(std::shared_ptr<BrickSet> brickSet, Manag
     : QObject(parent), brickSet_(std::move(brickSet)), viewContext_(viewContext) {
   if (viewContext_)
     connect(viewContext_, &ManagedObjectContext::objectsDidChange, this, &SetDetailViewModel::storeChanged);
+  noteHeldSet();
+}
+
+// Read as the page opens, so that a store change never reads the copy's set on the window's thread.
+void SetDetailViewModel::noteHeldSet() {
+  const std::shared_ptr<CatalogSet> set = brickSet_ ? brickSet_->catalogSet() : nullptr;
+  heldSet_ = set ? std::optional<ObjectID>(set->objectID()) : std::nullopt;
+  heldCopyCount_ = 1;
+  countHeldCopies();
 }
 
 void SetDetailViewModel::storeChanged(const ObjectChanges& changes) {
@@ -44,29 +54,41 @@ void SetDetailViewModel::storeChanged(const ObjectChanges& changes) {
     emit gone();
     return;
   }
+  if (changes.updated.contains(id)) emit storedCopyChanged();
   const auto isCopy = [](const ObjectID& changed) { return changed.entityName() == BrickSet::entityName(); };
   if (std::any_of(changes.inserted.cbegin(), changes.inserted.cend(), isCopy) ||
       std::any_of(changes.updated.cbegin(), changes.updated.cend(), isCopy) ||
       std::any_of(changes.deleted.cbegin(), changes.deleted.cend(), isCopy))
-    emit storedCopyChanged();
+    countHeldCopies();
 }
 
-int SetDetailViewModel::heldCopyCount() const {
-  const std::shared_ptr<CatalogSet> set = brickSet_ ? brickSet_->catalogSet() : nullptr;
-  if (!set || !viewContext_) return 1;
-  try {
-    return std::max(1, viewContext_->count(FetchRequest(
-                           BrickSet::entityName(), Predicate::fromFormat(QStringLiteral("catalogSet == %@ AND isTrashed == NO"),
-                                                                         {QVariant::fromValue(set->objectID())}))));
-  } catch (const ObjectStoreError& error) {
-    qCWarning(AppLogger::persistence()) << "[SetDetail] copies of the set unread:" << error.what();
-    return 1;
-  }
+// On a worker: the window never waits for the store, which another program or worker may hold.
+void SetDetailViewModel::countHeldCopies() {
+  if (!heldSet_ || !viewContext_) return;
+  const FetchRequest request(BrickSet::entityName(),
+                             Predicate::fromFormat(QStringLiteral("catalogSet == %@ AND isTrashed == NO"),
+                                                   {QVariant::fromValue(*heldSet_)}));
+  copyCount_.run(withWorkerContext(*viewContext_,
+                                   [request](ManagedObjectContext& reader) {
+                                     try {
+                                       return std::max(1, reader.count(request));
+                                     } catch (const ObjectStoreError& error) {
+                                       qCWarning(AppLogger::persistence())
+                                           << "[SetDetail] copies of the set unread:" << error.what();
+                                       return 1;
+                                     }
+                                   }),
+                 [this](int count) {
+                   if (count == heldCopyCount_) return;
+                   heldCopyCount_ = count;
+                   emit heldCopyCountChanged();
+                 });
 }
 
 void SetDetailViewModel::setBrickSet(std::shared_ptr<BrickSet> brickSet) {
   if (brickSet == brickSet_) return;
   brickSet_ = std::move(brickSet);
+  noteHeldSet();
   emit brickSetChanged();
 }
 

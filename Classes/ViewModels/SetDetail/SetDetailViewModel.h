@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Concurrency/BackgroundWork.h"
 #include "Model/BrickSet.h"
+#include "ObjectStore/ObjectID.h"
 
 #include <QObject>
 #include <QString>
@@ -44,14 +46,15 @@ class SetDetailViewModel : public QObject {
   bool isTrashed() const;
   // Whether the copy was deleted (Reset Collection, the trash emptied) since the page opened.
   bool isGone() const { return gone_; }
-  // How many copies of the copy's set the collection holds outside the Trash, this one among them
-  // (a short count in the store); 1 when the copy has no set or the count cannot be read.
-  int heldCopyCount() const;
+  // How many copies of the copy's set the collection holds outside the Trash, this one among them,
+  // as last counted on a worker (heldCopyCountChanged); 1 until counted, without a set, or when the
+  // count cannot be read.
+  int heldCopyCount() const { return heldCopyCount_; }
 
  signals:
-  // The copy changed in the store, here or elsewhere (its favourite flag among its values), or
-  // a copy of any set came, changed or went (which may change heldCopyCount).
+  // The copy changed in the store, here or elsewhere (its favourite flag among its values).
   void storedCopyChanged();
+  void heldCopyCountChanged();
   // The copy was deleted.
   void gone();
   void brickSetChanged();
@@ -64,8 +67,13 @@ class SetDetailViewModel : public QObject {
   qint64 refreshToken_ = 0;
   ManagedObjectContext* viewContext_;
   bool gone_ = false;
+  std::optional<ObjectID> heldSet_;  // the copy's catalog set
+  int heldCopyCount_ = 1;
+  RequestSlot copyCount_{this};
 
   void storeChanged(const ObjectChanges& changes);
+  void noteHeldSet();
+  void countHeldCopies();
 };
 
 }  // namespace pellworth

@@ -87,6 +87,7 @@ SetDetailView::SetDetailView(std::shared_ptr<BrickSet> brickSet, std::optional<D
     parts_->setSelected(tab == DetailTab::parts);
   });
   connect(model_, &SetDetailViewModel::storedCopyChanged, this, &SetDetailView::updateFavorite);
+  connect(model_, &SetDetailViewModel::heldCopyCountChanged, this, &SetDetailView::updateFavorite);
   connect(model_, &SetDetailViewModel::gone, this, &SetDetailView::showGone);
   updateFavorite();
   updateTitle();
